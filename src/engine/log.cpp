@@ -1,0 +1,102 @@
+#include "engine/log.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace engine {
+
+void Journal::record(JournalKind kind, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    if (entries_.size() >= capacity_ && !entries_.empty()) {
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::max<std::size_t>(1, capacity_ / 4)));
+    }
+    entries_.push_back({kind, std::string(text)});
+}
+
+std::vector<JournalEntry> Journal::entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+std::vector<std::string> Journal::texts(JournalKind kind) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& e : entries_) {
+        if (e.kind == kind) out.push_back(e.text);
+    }
+    return out;
+}
+
+bool Journal::contains(JournalKind kind, std::string_view text) const {
+    return count(kind, text) > 0;
+}
+
+std::size_t Journal::count(JournalKind kind) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [&](const JournalEntry& e) { return e.kind == kind; }));
+}
+
+std::size_t Journal::count(JournalKind kind, std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const JournalEntry& e) {
+        return e.kind == kind && e.text == text;
+    }));
+}
+
+void Journal::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+void Journal::set_capacity(std::size_t n) {
+    std::lock_guard lock(mutex_);
+    capacity_ = std::max<std::size_t>(n, 1);
+}
+
+Journal& journal() {
+    static Journal instance;
+    return instance;
+}
+
+namespace {
+std::atomic<bool> g_log_echo{true};
+std::atomic<bool> g_console_echo{true};
+std::atomic<bool> g_log_quiet{false};
+std::mutex g_out_mutex;
+
+void write_line(std::FILE* f, std::string_view prefix, std::string_view text) {
+    std::lock_guard lock(g_out_mutex);
+    std::fwrite(prefix.data(), 1, prefix.size(), f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fputc('\n', f);
+    std::fflush(f);
+}
+}  // namespace
+
+void log(LogLevel level, std::string_view text) {
+    JournalKind kind = JournalKind::log_info;
+    std::string_view prefix = "[info] ";
+    if (level == LogLevel::warning) {
+        kind = JournalKind::log_warning;
+        prefix = "[warning] ";
+    } else if (level == LogLevel::error) {
+        kind = JournalKind::log_error;
+        prefix = "[error] ";
+    }
+    journal().record(kind, text);
+    if (g_log_echo && (!g_log_quiet || level == LogLevel::error)) write_line(stderr, prefix, text);
+}
+
+void console_line(std::string_view text) {
+    journal().record(JournalKind::console, text);
+    if (g_console_echo) write_line(stdout, "", text);
+}
+
+void set_log_echo(bool on) { g_log_echo = on; }
+void set_console_echo(bool on) { g_console_echo = on; }
+void set_log_quiet(bool quiet) { g_log_quiet = quiet; }
+
+}  // namespace engine
