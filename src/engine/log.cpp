@@ -9,8 +9,12 @@ namespace engine {
 void Journal::record(JournalKind kind, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (entries_.size() >= capacity_ && !entries_.empty()) {
-        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(
-                                                                std::max<std::size_t>(1, capacity_ / 4)));
+        // Drop a quarter at a time (so that trimming is rare), and everything beyond the
+        // capacity when it was lowered.
+        const std::size_t excess = entries_.size() - capacity_;
+        const std::size_t drop =
+            std::min(entries_.size(), excess + std::max<std::size_t>(1, capacity_ / 4));
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
     }
     entries_.push_back({kind, std::string(text)});
 }
@@ -24,7 +28,8 @@ std::vector<std::string> Journal::texts(JournalKind kind) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (const auto& e : entries_) {
-        if (e.kind == kind) out.push_back(e.text);
+        if (e.kind == kind)
+            out.push_back(e.text);
     }
     return out;
 }
@@ -35,15 +40,15 @@ bool Journal::contains(JournalKind kind, std::string_view text) const {
 
 std::size_t Journal::count(JournalKind kind) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [&](const JournalEntry& e) { return e.kind == kind; }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [&](const JournalEntry& e) { return e.kind == kind; }));
 }
 
 std::size_t Journal::count(JournalKind kind, std::string_view text) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const JournalEntry& e) {
-        return e.kind == kind && e.text == text;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const JournalEntry& e) { return e.kind == kind && e.text == text; }));
 }
 
 void Journal::clear() {
@@ -87,16 +92,24 @@ void log(LogLevel level, std::string_view text) {
         prefix = "[error] ";
     }
     journal().record(kind, text);
-    if (g_log_echo && (!g_log_quiet || level == LogLevel::error)) write_line(stderr, prefix, text);
+    if (g_log_echo && (!g_log_quiet || level == LogLevel::error))
+        write_line(stderr, prefix, text);
 }
 
 void console_line(std::string_view text) {
     journal().record(JournalKind::console, text);
-    if (g_console_echo) write_line(stdout, "", text);
+    if (g_console_echo)
+        write_line(stdout, "", text);
 }
 
-void set_log_echo(bool on) { g_log_echo = on; }
-void set_console_echo(bool on) { g_console_echo = on; }
-void set_log_quiet(bool quiet) { g_log_quiet = quiet; }
+void set_log_echo(bool on) {
+    g_log_echo = on;
+}
+void set_console_echo(bool on) {
+    g_console_echo = on;
+}
+void set_log_quiet(bool quiet) {
+    g_log_quiet = quiet;
+}
 
 }  // namespace engine

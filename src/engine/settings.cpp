@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -20,15 +21,20 @@ namespace engine {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
 std::optional<std::string> scalar_text(const toml::node& node) {
-    if (auto v = node.as_string()) return v->get();
-    if (auto v = node.as_integer()) return std::to_string(v->get());
-    if (auto v = node.as_boolean()) return v->get() ? "true" : "false";
+    if (auto v = node.as_string())
+        return v->get();
+    if (auto v = node.as_integer())
+        return std::to_string(v->get());
+    if (auto v = node.as_boolean())
+        return v->get() ? "true" : "false";
     if (auto v = node.as_floating_point()) {
         std::ostringstream out;
         out.imbue(std::locale::classic());
@@ -43,13 +49,15 @@ void flatten(const toml::table& table, const std::string& prefix,
              std::map<std::string, std::string, std::less<>>& scalars,
              std::map<std::string, std::vector<std::string>, std::less<>>& lists) {
     for (const auto& [k, node] : table) {
-        std::string key = prefix.empty() ? std::string(k.str()) : prefix + "." + std::string(k.str());
+        std::string key =
+            prefix.empty() ? std::string(k.str()) : prefix + "." + std::string(k.str());
         if (auto sub = node.as_table()) {
             flatten(*sub, key, scalars, lists);
         } else if (auto arr = node.as_array()) {
             std::vector<std::string> items;
             for (const auto& item : *arr) {
-                if (auto t = scalar_text(item)) items.push_back(*t);
+                if (auto t = scalar_text(item))
+                    items.push_back(*t);
             }
             lists[key] = std::move(items);
         } else if (auto t = scalar_text(node)) {
@@ -67,31 +75,44 @@ std::optional<std::int64_t> parse_int64(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     std::uint64_t magnitude = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt;
         magnitude = magnitude * 10 + digit;
     }
-    constexpr std::uint64_t max_pos = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t max_pos =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (negative) {
-        if (magnitude > max_pos + 1) return std::nullopt;
-        if (magnitude == max_pos + 1) return std::numeric_limits<std::int64_t>::min();
+        if (magnitude > max_pos + 1)
+            return std::nullopt;
+        if (magnitude == max_pos + 1)
+            return std::numeric_limits<std::int64_t>::min();
         return -static_cast<std::int64_t>(magnitude);
     }
-    if (magnitude > max_pos) return std::nullopt;
+    if (magnitude > max_pos)
+        return std::nullopt;
     return static_cast<std::int64_t>(magnitude);
 }
 
 std::optional<double> parse_double(std::string_view text) {
     text = trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
     double value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    // "nan" and "inf" parse, but are no usable setting.
+    if (!std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -101,7 +122,8 @@ bool Settings::load_text(std::string_view toml_text, std::string* error) {
         flatten(table, "", files_, lists_);
         return true;
     } catch (const toml::parse_error& e) {
-        if (error) *error = std::string(e.description());
+        if (error)
+            *error = std::string(e.description());
         return false;
     }
 }
@@ -109,7 +131,8 @@ bool Settings::load_text(std::string_view toml_text, std::string* error) {
 bool Settings::load_file(const std::filesystem::path& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot open " + path.string();
+        if (error)
+            *error = "cannot open " + path.string();
         return false;
     }
     std::ostringstream text;
@@ -123,9 +146,11 @@ void Settings::set_override(std::string_view key, std::string_view value) {
 
 bool Settings::parse_assignment(std::string_view assignment) {
     auto eq = assignment.find('=');
-    if (eq == std::string_view::npos) return false;
+    if (eq == std::string_view::npos)
+        return false;
     auto key = trim(assignment.substr(0, eq));
-    if (key.empty()) return false;
+    if (key.empty())
+        return false;
     set_override(key, assignment.substr(eq + 1));
     return true;
 }
@@ -149,11 +174,14 @@ std::string Settings::environment_name(std::string_view key) {
 }
 
 std::optional<std::string> Settings::get(std::string_view key) const {
-    if (auto it = overrides_.find(key); it != overrides_.end()) return it->second;
+    if (auto it = overrides_.find(key); it != overrides_.end())
+        return it->second;
     if (use_environment_) {
-        if (const char* env = std::getenv(environment_name(key).c_str())) return std::string(env);
+        if (const char* env = std::getenv(environment_name(key).c_str()))
+            return std::string(env);
     }
-    if (auto it = files_.find(key); it != files_.end()) return it->second;
+    if (auto it = files_.find(key); it != files_.end())
+        return it->second;
     return std::nullopt;
 }
 
@@ -164,29 +192,35 @@ std::string Settings::get_string(std::string_view key, std::string_view default_
 
 std::int64_t Settings::get_int(std::string_view key, std::int64_t default_value) const {
     auto v = get(key);
-    if (!v) return default_value;
+    if (!v)
+        return default_value;
     auto n = parse_int64(*v);
     return n ? *n : default_value;
 }
 
 double Settings::get_float(std::string_view key, double default_value) const {
     auto v = get(key);
-    if (!v) return default_value;
+    if (!v)
+        return default_value;
     auto n = parse_double(*v);
     return n ? *n : default_value;
 }
 
 bool Settings::get_bool(std::string_view key, bool default_value) const {
     auto v = get(key);
-    if (!v) return default_value;
+    if (!v)
+        return default_value;
     auto t = trim(*v);
-    if (t == "true" || t == "1" || t == "yes" || t == "on") return true;
-    if (t == "false" || t == "0" || t == "no" || t == "off") return false;
+    if (t == "true" || t == "1" || t == "yes" || t == "on")
+        return true;
+    if (t == "false" || t == "0" || t == "no" || t == "off")
+        return false;
     return default_value;
 }
 
 std::vector<std::string> Settings::get_list(std::string_view key) const {
-    if (auto it = lists_.find(key); it != lists_.end()) return it->second;
+    if (auto it = lists_.find(key); it != lists_.end())
+        return it->second;
     return {};
 }
 
@@ -196,16 +230,19 @@ Settings& settings() {
 }
 
 std::filesystem::path config_dir() {
-    if (const char* env = std::getenv("IRONMERE_CONFIG_DIR"); env && *env) return env;
+    if (const char* env = std::getenv("IRONMERE_CONFIG_DIR"); env && *env)
+        return env;
     return IRONMERE_DEFAULT_CONFIG_DIR;
 }
 
 bool load_default_settings(bool force) {
     static bool loaded = false;
-    if (loaded && !force) return true;
+    if (loaded && !force)
+        return true;
     std::string error;
     bool ok = settings().load_file(config_dir() / "ironmere.toml", &error);
-    if (!ok) log_error("settings: " + error);
+    if (!ok)
+        log_error("settings: " + error);
     loaded = true;
     return ok;
 }
@@ -265,13 +302,15 @@ bool Secrets::load_text(std::string_view toml_text) {
     fresh.set_use_environment(false);
     loaded_ = true;
     source_.clear();
-    if (!fresh.load_text(toml_text)) return false;
+    if (!fresh.load_text(toml_text))
+        return false;
     values_ = std::move(fresh);
     return true;
 }
 
 void Secrets::ensure_loaded() const {
-    if (!loaded_) const_cast<Secrets*>(this)->load();
+    if (!loaded_)
+        const_cast<Secrets*>(this)->load();
 }
 
 Secrets& secrets() {

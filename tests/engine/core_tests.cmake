@@ -1,0 +1,17 @@
+# Tests of the engine core: objects, components, handles, the frame, scheduling, routines,
+# scenes, services, settings and the preference store.
+ironmere_test(engine_core_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/core_lifecycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_handles_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_schedule_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_scene_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_services_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_store_test.cpp
+  DEPS ironmere_engine_core SQLite::SQLite3)
+
+# The log and journal, written from several threads.
+ironmere_test(engine_core_log_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_log_test.cpp
+  DEPS ironmere_engine_core
+  LABELS threads)
