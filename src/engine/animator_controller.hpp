@@ -1,0 +1,281 @@
+#pragma once
+// Animation state machines as data, and the state machine that runs one.
+//
+// A controller (AnimatorController) lists parameters, states (name, length in seconds,
+// loop, speed, events at normalised times, behaviours) and transitions (from one state or
+// from any state, on conditions and/or when the state reaches an exit time). Controllers
+// are registered by name so that scene builders can say which one an animator uses.
+//
+// AnimatorStateMachine is the running instance: parameter values, the current state and its
+// time. One update:
+//   1. enters the default state if none is current yet;
+//   2. fires the first transition whose conditions hold (any-state transitions first, then
+//      the current state's, each in declaration order); the trigger parameters its
+//      conditions name are consumed; the current state's behaviours get exit, the new
+//      state's behaviours get enter;
+//   3. advances the current state's time by dt × speed and fires each event whose
+//      normalised time was reached (every loop for looping states; an event at 0 fires on
+//      the first advance after entering);
+//   4. gives the current state's behaviours their update.
+// Transitions are instantaneous (no blending).
+//
+// Building a controller:
+//     auto c = std::make_shared<AnimatorController>();
+//     c->name = "monster";
+//     c->add_parameter("Die", AnimatorParameterType::trigger);
+//     c->add_state("Idle", 2.0f, true);
+//     c->add_state("Attack", 1.0f).event(0.5f, "Hit").behaviour_of<AnimAttack>(0.4f);
+//     c->add_transition("", "Die").when("Die", AnimatorConditionMode::if_true);
+//     c->add_transition("Attack", "Idle").at_exit_time(1.0f);
+//     register_animator_controller(c);
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Animator;
+
+enum class AnimatorParameterType { float_value, int_value, bool_value, trigger };
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::bool_value;
+    // Initial value (0 or 1 for bools and triggers).
+    float default_value = 0.0f;
+};
+
+enum class AnimatorConditionMode {
+    if_true,    // bool true, or trigger set
+    if_false,   // bool false
+    greater,    // int or float above threshold
+    less,       // int or float below threshold
+    equals,     // int equal to threshold
+    not_equal,  // int not equal to threshold
+};
+
+struct AnimatorCondition {
+    std::string parameter;
+    AnimatorConditionMode mode = AnimatorConditionMode::if_true;
+    float threshold = 0.0f;
+};
+
+struct AnimatorTransition {
+    // Empty: from any state.
+    std::string from;
+    std::string to;
+    std::vector<AnimatorCondition> conditions;
+    // With an exit time the transition also waits for the state's normalised time to reach
+    // exit_time (1 = the state's end).
+    bool has_exit_time = false;
+    float exit_time = 1.0f;
+    // Any-state transitions never re-enter their own target unless this is set.
+    bool can_transition_to_self = false;
+
+    // Builders: add a condition; wait for an exit time.
+    AnimatorTransition& when(std::string parameter, AnimatorConditionMode mode,
+                             float threshold = 0.0f) {
+        conditions.push_back(AnimatorCondition{std::move(parameter), mode, threshold});
+        return *this;
+    }
+    AnimatorTransition& at_exit_time(float normalized = 1.0f) {
+        has_exit_time = true;
+        exit_time = normalized;
+        return *this;
+    }
+};
+
+// What an event hands to its receivers.
+struct AnimationEvent {
+    std::string function;
+    std::string string_parameter;
+    float float_parameter = 0.0f;
+    int int_parameter = 0;
+    // The state that raised it and its normalised time.
+    std::string state;
+    float normalized_time = 0.0f;
+};
+
+struct AnimationEventSpec {
+    float normalized_time = 0.0f;
+    std::string function;
+    std::string string_parameter;
+    float float_parameter = 0.0f;
+    int int_parameter = 0;
+};
+
+struct AnimatorStateInfo {
+    std::string name;
+    // Seconds per cycle.
+    float length = 1.0f;
+    bool loop = false;
+    // Time since entering divided by length; keeps growing past 1 (also for non-looping
+    // states, whose pose holds at the end).
+    float normalized_time = 0.0f;
+};
+
+// Game code derives from this to act on state changes. One instance per animator and
+// state, made by the state's factory when the machine starts.
+class StateMachineBehaviour {
+  public:
+    virtual ~StateMachineBehaviour() = default;
+    virtual void on_state_enter(Animator& animator, const AnimatorStateInfo& state) {
+        (void)animator;
+        (void)state;
+    }
+    virtual void on_state_update(Animator& animator, const AnimatorStateInfo& state) {
+        (void)animator;
+        (void)state;
+    }
+    virtual void on_state_exit(Animator& animator, const AnimatorStateInfo& state) {
+        (void)animator;
+        (void)state;
+    }
+};
+
+using StateBehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
+
+struct AnimatorStateSpec {
+    std::string name;
+    float length = 1.0f;
+    bool loop = false;
+    float speed = 1.0f;
+    std::vector<AnimationEventSpec> events;
+    std::vector<StateBehaviourFactory> behaviours;
+
+    // Builders: an event at a normalised time; a behaviour made by `make` per animator.
+    AnimatorStateSpec& event(float normalized_time, std::string function,
+                             std::string string_parameter = {}) {
+        AnimationEventSpec e;
+        e.normalized_time = normalized_time;
+        e.function = std::move(function);
+        e.string_parameter = std::move(string_parameter);
+        events.push_back(std::move(e));
+        return *this;
+    }
+    AnimatorStateSpec& behaviour(StateBehaviourFactory make) {
+        behaviours.push_back(std::move(make));
+        return *this;
+    }
+    // A behaviour of type T built from copies of `args` for each animator.
+    template <class T, class... Args>
+    AnimatorStateSpec& behaviour_of(Args... args) {
+        behaviours.push_back([=]() -> std::unique_ptr<StateMachineBehaviour> {
+            return std::make_unique<T>(args...);
+        });
+        return *this;
+    }
+};
+
+struct AnimatorController {
+    std::string name;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorStateSpec> states;
+    // Empty: the first state.
+    std::string default_state;
+    std::vector<AnimatorTransition> transitions;
+
+    // Builders. The references they return stay valid until the next add of the same kind.
+    AnimatorController& add_parameter(std::string parameter, AnimatorParameterType type,
+                                      float default_value = 0.0f);
+    AnimatorStateSpec& add_state(std::string state, float length = 1.0f, bool loop = false);
+    // `from` empty: from any state.
+    AnimatorTransition& add_transition(std::string from, std::string to);
+
+    const AnimatorStateSpec* find_state(std::string_view state) const;
+    const AnimatorParameter* find_parameter(std::string_view parameter) const;
+};
+
+// Named controllers for scene builders ("monster", "player", ...).
+void register_animator_controller(std::shared_ptr<const AnimatorController> controller);
+std::shared_ptr<const AnimatorController> find_animator_controller(std::string_view name);
+void clear_animator_controllers();
+
+class AnimatorStateMachine {
+  public:
+    using EventSink = std::function<void(const AnimationEvent&)>;
+
+    AnimatorStateMachine() = default;
+    AnimatorStateMachine(const AnimatorStateMachine&) = delete;
+    AnimatorStateMachine& operator=(const AnimatorStateMachine&) = delete;
+
+    // Installs a controller: parameters get their defaults, behaviours are made, and no
+    // state is current until the next update (or play).
+    void set_controller(std::shared_ptr<const AnimatorController> controller);
+    const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
+
+    // `owner` is passed to behaviours; `label` names the machine in the journal.
+    void set_owner(Animator* owner) { owner_ = owner; }
+    void set_label(std::string label) { label_ = std::move(label); }
+    void set_event_sink(EventSink sink) { event_sink_ = std::move(sink); }
+
+    // --- parameters: unknown names and other kinds are ignored and read as 0 / false ---
+    void set_float(std::string_view name, float value);
+    void set_integer(std::string_view name, int value);
+    void set_bool(std::string_view name, bool value);
+    void set_trigger(std::string_view name);
+    void reset_trigger(std::string_view name);
+    float get_float(std::string_view name) const;
+    int get_integer(std::string_view name) const;
+    bool get_bool(std::string_view name) const;
+    bool get_trigger(std::string_view name) const;
+    bool has_parameter(std::string_view name) const;
+
+    void update(float dt);
+    // Leaves the current state and enters `state` at once (exit, then enter behaviours).
+    // False when the controller has no such state. Called from inside an update (a
+    // behaviour or event), the change happens when that update's step is over.
+    bool play(std::string_view state, float normalized_time = 0.0f);
+    // Forgets the current state (no exit callbacks): the next update starts afresh.
+    void rebind();
+
+    bool has_state() const { return current_ != nullptr; }
+    const AnimatorStateInfo& current_state() const { return info_; }
+    bool is_in_state(std::string_view state) const {
+        return current_ != nullptr && info_.name == state;
+    }
+
+  private:
+    struct Value {
+        AnimatorParameterType type;
+        float value;
+    };
+    struct StateRuntime {
+        const AnimatorStateSpec* spec = nullptr;
+        std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
+        // The state's events in time order (declaration order among equal times).
+        std::vector<const AnimationEventSpec*> events;
+    };
+
+    Value* find_value(std::string_view name, AnimatorParameterType type);
+    const Value* find_value(std::string_view name, AnimatorParameterType type) const;
+    const Value* find_any(std::string_view name) const;
+    bool condition_holds(const AnimatorCondition& c) const;
+    bool exit_time_reached(const AnimatorTransition& t) const;
+    const AnimatorTransition* pick_transition() const;
+    void change_state(StateRuntime* next, float normalized_time);
+    void advance(float dt);
+    void apply_pending_play();
+    StateRuntime* find_runtime(std::string_view state);
+
+    std::shared_ptr<const AnimatorController> controller_;
+    std::map<std::string, Value, std::less<>> values_;
+    std::vector<StateRuntime> states_;
+    StateRuntime* current_ = nullptr;
+    AnimatorStateInfo info_;
+    // Normalised time before the last advance; -1 right after entering (so events at 0 fire).
+    float previous_normalized_ = -1.0f;
+    Animator* owner_ = nullptr;
+    std::string label_;
+    EventSink event_sink_;
+    bool updating_ = false;
+    bool has_pending_play_ = false;
+    std::string pending_state_;
+    float pending_time_ = 0.0f;
+};
+
+}  // namespace engine
