@@ -46,11 +46,12 @@ function(ironmere_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${IRONMERE_SOURCE_DIR}/tests ${IRONMERE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ironmere_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    IRONMERE_TEST_SOURCE_DIR="${IRONMERE_SOURCE_DIR}" IRONMERE_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${IRONMERE_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "IRONMERE_SOURCE_DIR=${IRONMERE_SOURCE_DIR};IRONMERE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # ironmere_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program bench_<name>.

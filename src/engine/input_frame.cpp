@@ -7,6 +7,7 @@
 #include "engine/navigation.hpp"
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
+#include "engine/testing.hpp"
 #include "engine/ui.hpp"
 #include "engine/video_ad.hpp"
 
@@ -23,6 +24,7 @@ void install_frame_passes() {
         });
         rt.add_phase_hook(FramePhase::navigation, [](float dt) { step_navigation(dt); });
         rt.add_phase_hook(FramePhase::animation, [](float dt) { step_animators(dt); });
+        testing::add_reset_hook(reset_layer_state);
         return true;
     }();
     (void)installed;

@@ -59,6 +59,7 @@ class LiveList {
 // listener, rewarded video service (a fresh local one), named animator controllers, materials and
 // audio clips. Scene objects are the runtime's business (Runtime::reset); the passes stay
 // installed.
+// Also run by engine::testing::reset_engine() once the passes are installed.
 void reset_layer_state();
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/testing.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/app.hpp"
 #include "engine/log.hpp"
@@ -10,6 +11,18 @@
 
 namespace engine::testing {
 
+namespace {
+std::vector<std::function<void()>>& reset_hooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void add_reset_hook(std::function<void()> hook) {
+    if (hook)
+        reset_hooks().push_back(std::move(hook));
+}
+
 void reset_engine() {
     runtime().reset();
     journal().clear();
@@ -18,6 +31,8 @@ void reset_engine() {
     random().seed(12345u);
     wall_clock().set_ticks(default_clock_ticks);
     app().reset();
+    for (const auto& hook : reset_hooks())
+        hook();
 }
 
 void step_frames(int frames, float dt) {

@@ -8,6 +8,7 @@
 //     }
 
 #include <cstdint>
+#include <functional>
 
 namespace engine::testing {
 
@@ -20,6 +21,10 @@ inline constexpr std::int64_t default_clock_ticks = 638'396'640'000'000'000;
 // to default_clock_ticks (it then advances with each step), application services back to
 // their defaults. Frame hooks of the wider platform layer stay installed.
 void reset_engine();
+
+// Process-wide state of the wider platform layer (input queues, render settings, named
+// controllers, ...) registers its own reset here, so reset_engine() clears it too.
+void add_reset_hook(std::function<void()> hook);
 
 // Steps `frames` frames of `dt` seconds each.
 void step_frames(int frames, float dt = 1.0f / 60.0f);

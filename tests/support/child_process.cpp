@@ -110,7 +110,7 @@ int ChildProcess::stop() {
 
 std::string binary_path(const std::string& relative) {
     const char* dir = std::getenv("IRONMERE_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/" + relative;
+    return std::string(dir && *dir ? dir : IRONMERE_TEST_BINARY_DIR) + "/" + relative;
 }
 
 }  // namespace test_support

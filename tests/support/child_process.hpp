@@ -36,7 +36,8 @@ private:
     std::optional<int> status_;
 };
 
-// Where CMake put a program of the build: $IRONMERE_BINARY_DIR/<relative>.
+// Where CMake put a program of the build: <build folder>/<relative> (the environment
+// variable IRONMERE_BINARY_DIR, when set, names another build folder).
 std::string binary_path(const std::string& relative);
 
 }  // namespace test_support

@@ -1,0 +1,68 @@
+// ironmere-battle-server: the stand-in battle server for tests and local play. Loopback only.
+
+#include <cstdio>
+#include <exception>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "server.hpp"
+
+int main(int argc, char** argv) {
+    battle_server::ServerOptions opt;
+    auto& w = opt.world;
+    int verdict = -1;
+    int version = w.version;
+
+    CLI::App app{"Stand-in battle server (listens on 127.0.0.1 only)"};
+    app.add_option("--port", opt.port, "TCP port; 0 picks a free one")->capture_default_str();
+    app.add_option("--seconds", opt.seconds, "stop after this many seconds (0: never)")
+        ->capture_default_str();
+    app.add_flag("--exit-when-empty", opt.exit_when_empty, "stop when the last client leaves");
+    app.add_option("--rate", opt.rate, "frames per second sent to each client at most")
+        ->check(CLI::Range(1.0, 1000.0))
+        ->capture_default_str();
+    app.add_option("--seed", w.seed, "seed of every random choice")->capture_default_str();
+    app.add_option("--units", w.monsters, "number of monsters")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    app.add_option("--resources", w.resources, "number of world resources")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    app.add_option("--crowd", w.crowd,
+                   "spawn everything within this distance of the player spawn area (0: whole map)")
+        ->check(CLI::Range(0.0f, 1000.0f));
+    app.add_option("--verdict", verdict,
+                   "version verdict to send (-1: 1 when the client's version matches)")
+        ->check(CLI::Range(-1, 255))
+        ->capture_default_str();
+    app.add_option("--version", version, "the client version that matches")
+        ->check(CLI::Range(-32768, 32767))
+        ->capture_default_str();
+    app.add_option("--room-size", w.room_size, "players per room")->capture_default_str();
+    app.add_flag("--room-full", w.room_full, "refuse every room join");
+    app.add_flag("--hostile", w.hostile, "mix malformed and out-of-range messages in");
+    app.add_option("--hostile-break-after", w.hostile_break_after,
+                   "malformed messages before a broken frame ends the connection (0: never)")
+        ->capture_default_str();
+    app.add_option("--countdown-after", w.countdown_after,
+                   "seconds before the end-of-world countdown starts (negative: never)")
+        ->capture_default_str();
+    app.add_option("--countdown", w.countdown_seconds, "length of the countdown in seconds")
+        ->capture_default_str();
+    app.add_flag("--verbose", opt.verbose, "a line on stderr per connection");
+    CLI11_PARSE(app, argc, argv);
+    w.verdict = verdict;
+    w.version = static_cast<std::int16_t>(version);
+
+    try {
+        battle_server::Server server(opt);
+        fmt::print("listening on 127.0.0.1:{}\n", server.port());
+        std::fflush(stdout);
+        server.run();
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "battle-server: {}\n", e.what());
+        return 1;
+    }
+    return 0;
+}
