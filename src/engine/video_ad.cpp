@@ -73,6 +73,9 @@ struct LocalVideoAdService::Pending {
     std::function<void()> deliver;
 };
 
+LocalVideoAdService::LocalVideoAdService() = default;
+LocalVideoAdService::~LocalVideoAdService() = default;
+
 template <class L>
 std::optional<LocalVideoAdService::Held<L>> LocalVideoAdService::hold(L* listener,
                                                                       std::string_view what) {

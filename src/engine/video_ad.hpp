@@ -89,6 +89,9 @@ class LocalVideoAdService final : public RewardedVideoService {
     enum class LoadOutcome { loaded, failed };
     enum class ShowOutcome { completed, skipped, unknown, failed };
 
+    LocalVideoAdService();
+    ~LocalVideoAdService() override;
+
     void initialize(std::string_view game_id, bool test_mode,
                     VideoAdInitializationListener* listener) override;
     bool is_initialized() const override;
