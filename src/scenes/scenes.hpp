@@ -1,0 +1,78 @@
+#pragma once
+// Scene data of the game: one builder per build index, registered with the engine, and the
+// named templates and animator controllers the battle scenes use.
+//
+//   1 "Lobby"        placeholder until the lobby exists
+//   2 "Battle"       battle map of 800 x 800 (servers 0, 1, 3)
+//   3 "Tutorial1"    placeholder
+//   4 "Tutorial2"    placeholder
+//   5 "BattleSmall"  battle map of 600 x 400 (server 4)
+//   6 "BattleCold"   battle map of 800 x 800 of the two harsh servers (2, 5)
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/scene.hpp"
+
+namespace scenes {
+
+inline constexpr int kLobbyScene = 1;
+inline constexpr int kBattleScene = 2;
+inline constexpr int kTutorialScene1 = 3;
+inline constexpr int kTutorialScene2 = 4;
+inline constexpr int kBattleSmallScene = 5;
+inline constexpr int kBattleColdScene = 6;
+
+// Registers every scene builder, template, resource and animator controller. Call again
+// after the engine was reset.
+void register_all();
+// The templates, resources and controllers alone.
+void register_battle_templates();
+
+// A step that other parts of the game add to every battle scene, run after the scene's own
+// objects are built (inside the same deferred wake).
+using BattleSceneStep = std::function<void(engine::Scene& scene, int build_index)>;
+void add_battle_scene_step(BattleSceneStep step);
+void clear_battle_scene_steps();
+
+// An object of the active scene by name, searched through every root's subtree, inactive
+// objects included (placeholders such as "DieImage" start inactive). nullptr when none.
+engine::Object* find_scene_object(std::string_view name);
+
+// The map of a battle scene: its extent, the areas without floor (water) and the rocks
+// that stand on the floor (colliders not tagged "F").
+struct Area {
+    float x0, z0, x1, z1;
+    bool contains(float x, float z) const { return x >= x0 && x < x1 && z >= z0 && z < z1; }
+};
+struct MapLayout {
+    float width = 0.0f;
+    float depth = 0.0f;
+    float tile = 50.0f;
+    std::vector<Area> water;
+    std::vector<Area> rocks;
+};
+// The layout of battle scene `build_index` (2, 5 or 6); an empty layout for others.
+MapLayout map_layout(int build_index);
+
+// Names the battle scenes give their objects.
+inline constexpr std::string_view kBattleManagerObject = "BattleManager";
+inline constexpr std::string_view kEffectPoolObject = "EffectPool";
+inline constexpr std::string_view kCameraObject = "Main Camera";
+inline constexpr std::string_view kHudObject = "HUD";
+inline constexpr std::string_view kScreensObject = "Screens";
+inline constexpr std::string_view kControlsObject = "Controls";
+inline constexpr std::string_view kSkillButtonObject = "SkillButton";
+inline constexpr std::string_view kAttackButtonObject = "AttackButton";
+
+// Template names.
+inline constexpr std::string_view kPlayerTemplate = "Player";
+// World resources and player-built objects by level 1 to 9 (7 bonfire, 8 meat bonfire).
+std::string_view object_template_name(int level);
+inline constexpr int kObjectLevels = 9;
+// Effect pool templates in index order: the damage text, then hit effects 1 to 4.
+const std::vector<std::string_view>& effect_template_names();
+
+}  // namespace scenes

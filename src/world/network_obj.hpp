@@ -1,0 +1,98 @@
+#pragma once
+// A unit whose existence the battle server decides: a monster, a player (the local one is
+// MyPlayer, derived from this), a world resource or a player-built object. It holds the
+// unit's SN, kind, level and target, walks towards the positions the server reports, runs
+// the monsters' leash, chase and attack stance, drives the "Run" and "Atk" animation
+// parameters and the turning of moving units, counts down the removal of a player the
+// server reported as gone, and provides the hit moment of an attack animation.
+
+#include <cstdint>
+
+#include "engine/animator.hpp"
+#include "engine/math.hpp"
+#include "engine/navigation.hpp"
+#include "engine/object.hpp"
+#include "engine/ref.hpp"
+#include "engine/routine.hpp"
+
+namespace world {
+
+class ObjectState;
+
+class NetworkObj : public engine::Component {
+  public:
+    std::int32_t m_Level = 1;
+    std::int32_t m_targetSn = -1;
+    // Written by the registry through SetSN, which keeps the registry's index in step.
+    std::int32_t m_SN = 0;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::NavMeshAgent> m_Nav;
+    float speed = 3.0f;
+    float direction = 3.0f;
+    engine::Ref<engine::Transform> target;
+    float TargetDistance = 0.0f;
+    float movingtimer = 0.0f;
+    engine::Ref<ObjectState> objstate;
+    engine::Vector3 originPos{0.0f};
+    float originSpeed = 0.0f;
+    engine::Vector3 vMoveDir{0.0f};
+    // 0 monster, 1 player, 2 world resource, 3 player-built object; the template's value
+    // until the registry sets it.
+    std::int32_t ObjType = -1;
+    float Destroytimer = 0.0f;
+    bool DeadMode = false;
+
+    void awake() override;
+    // The per-frame step; MyPlayer replaces it with its own and calls FrameUpdate itself.
+    void update() override;
+
+    std::int32_t GetSN() const { return m_SN; }
+    void SetSN(std::int32_t sn);
+    std::int32_t GetTargetSN() const { return m_targetSn; }
+
+    // Stores the target SN; any value but -1 starts a lookup of it (now, 1 s and 2 s later)
+    // that sets `target` once the registry knows the unit.
+    void SetTargetsn(std::int32_t sn);
+    void SetAtkAnim(std::int32_t iIndex);
+    // Walks towards the reported x and z (not for world objects or the own SN).
+    void PosMove(engine::Vector3 pos);
+    void TargetMove();
+    void AttackMode();
+    void DestroyMeStart();
+    void DestroyMeCancel();
+    void FrameUpdate();
+    // Drops the target and tells the server (ATTACKSTART_REQ -1); nothing without one.
+    void Targetnull();
+    // The nearest unit tagged "Enemy" closer than 30 becomes the target (ATTACKSTART_REQ).
+    void FindEnemy();
+    // The hit moment of an attack animation: schedules the target's hit presentation.
+    virtual void aniAttack(float timedelay, std::uint8_t Index);
+
+    // The unit component of the current target, or nullptr.
+    NetworkObj* target_unit() const;
+
+    static constexpr float kLeashDistance = 15.0f;
+    static constexpr float kChaseDistance = 10.0f;
+    static constexpr float kEnemySearchDistance = 30.0f;
+    static constexpr float kRemovalSeconds = 5.0f;
+
+  private:
+    engine::Routine findLoop();
+};
+
+// Behaviour of an attack state: on entry it gives the unit on the animator's object its hit
+// moment after `Delay` seconds, with the attack kind in "AnimState", and puts "AnimState"
+// back to 0 (also on exit).
+class AnimAttack : public engine::StateMachineBehaviour {
+  public:
+    float Delay = 0.0f;
+
+    void on_state_enter(engine::Animator& animator,
+                        const engine::AnimatorStateInfo& state) override;
+    void on_state_exit(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+
+    // A factory for a state's behaviour list.
+    static engine::StateBehaviourFactory factory(float delay);
+};
+
+}  // namespace world

@@ -1,0 +1,31 @@
+#include "world/obj_sound_player.hpp"
+
+namespace world {
+
+void ObjSoundPlayer::start() {
+    anim = get_component_in_parent<engine::Animator>(true);
+}
+
+void ObjSoundPlayer::update() {
+    engine::AudioSource* foot = Footaudio.get();
+    const engine::Animator* a = anim.get();
+    if (foot != nullptr && a != nullptr && !foot->is_playing() && a->get_bool("Run"))
+        foot->play();
+}
+
+void ObjSoundPlayer::Dead() {
+    if (engine::AudioSource* s = Swingaudio.get())
+        s->play();
+}
+
+void ObjSoundPlayer::Hit() {
+    if (engine::AudioSource* s = Hitaudio.get())
+        s->play();
+}
+
+void play_object_audio(engine::Object& object) {
+    if (engine::AudioSource* s = object.get_component<engine::AudioSource>())
+        s->play();
+}
+
+}  // namespace world

@@ -1,0 +1,13 @@
+# Units, their registry, hit points and the effect pool.
+list(APPEND IRONMERE_WORLD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/battle_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/later_hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/my_player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/network_obj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/obj_sound_player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_pool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outgoing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sn_index.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spawn_ranges.cpp
+)
