@@ -1,0 +1,466 @@
+// The battle session's dispatcher: every message the battle server sends, turned into
+// effects on the battle world, and the kill rewards of the local player.
+//
+// Everything in a message is untrusted. A message too short to hold an id, or with an id
+// the client does not handle, is ignored. Fields are read in wire order and never past the
+// end of the body; a failed read ends the handling of that message, and the effects of the
+// fields and rows already handled stay. Counts are limited to the rows the body can hold.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "battle/battle_session_hooks.hpp"
+#include "battle/dispatcher_reader.hpp"
+#include "battle/dispatcher_rewards.hpp"
+#include "battle/main_title.hpp"
+#include "session/packet_sender.hpp"
+#include "session/protocol.hpp"
+#include "world/battle_manager.hpp"
+#include "world/info_msg_manager.hpp"
+#include "world/later_hooks.hpp"
+#include "world/my_player.hpp"
+#include "world/network_obj.hpp"
+#include "world/object_state.hpp"
+#include "world/tip_list_manager.hpp"
+
+using IronmereGameServer::PROTOCOL;
+using world::BattleManager;
+using world::NetworkObj;
+
+namespace {
+
+// Smallest row sizes of the messages with counts.
+constexpr std::int32_t kMoveRowBytes = 12;  // SN, x, z
+constexpr std::int32_t kHpRowBytes = 8;     // SN, hit points
+constexpr std::int32_t kRankRowBytes = 14;  // name (count only), points, x, z
+
+// Unit kinds.
+constexpr std::int32_t kMonster = 0;
+constexpr std::int32_t kPlayer = 1;
+constexpr std::int32_t kWorldObject = 2;
+constexpr std::int32_t kPlayerObject = 3;
+// A player-built bonfire's level; its hit points show at once.
+constexpr std::int32_t kBonfireLevel = 7;
+// The trophy for a player kill, and the tip a Goblin's Pants kill moves to.
+constexpr std::int32_t kPlayerKillTrophy = 15;
+// Rows of the ranking within this many points below the own points show on the minimap.
+constexpr std::int64_t kMinimapPointWindow = 50;
+
+// Equipment slots and the highest item number each takes (weapon, coat, armour, helmet,
+// skin).
+constexpr std::int32_t kEquipSlots = 5;
+constexpr std::int32_t kMaxEquipItem[kEquipSlots] = {10, 4, 5, 5, 14};
+
+bool equip_in_range(std::int32_t slot, std::int32_t item) {
+    return slot >= 0 && slot < kEquipSlots && item >= 0 && item <= kMaxEquipItem[slot];
+}
+
+BattleManager* registry() {
+    return BattleManager::current.get();
+}
+
+NetworkObj* find_unit(std::int32_t sn) {
+    BattleManager* r = registry();
+    return r != nullptr ? r->FindUser(sn) : nullptr;
+}
+
+// The own SN, when the registry exists.
+bool is_own_sn(std::int32_t sn) {
+    const BattleManager* r = registry();
+    return r != nullptr && r->m_MySN == sn;
+}
+
+}  // namespace
+
+void CMainTitle::on_recv(Kestrel::CPacket& msg) {
+    battle::BodyReader in(msg);
+    if (!in.has_id())
+        return;
+    try {
+        const std::int16_t id = in.pop_protocol_id();
+        if (!IronmereGameServer::client_handles(id))
+            return;
+        switch (static_cast<PROTOCOL>(id)) {
+            case PROTOCOL::PROGRAM_VER_REQ:
+                recv_version(in);
+                break;
+            case PROTOCOL::ROOM_CONNECT_OK:
+                recv_room_connect_ok(in);
+                break;
+            case PROTOCOL::ROOM_CONNECT_FAILED:
+                recv_room_full();
+                break;
+            case PROTOCOL::ROOM_CONNECT_OTHER:
+                recv_room_other(in);
+                break;
+            case PROTOCOL::ROOM_EXIT_OTHER:
+                recv_room_exit_other(in);
+                break;
+            case PROTOCOL::MOVING_USER_REQ:
+                recv_moving_user(in);
+                break;
+            case PROTOCOL::MOVING_USER_ARRAY_REQ:
+                recv_moving_user_array(in);
+                break;
+            case PROTOCOL::ATTACKSTART_REQ:
+                recv_attack_start(in);
+                break;
+            case PROTOCOL::SETHP_REQ:
+                recv_sethp(in);
+                break;
+            case PROTOCOL::SETHP_ARRAY_REQ:
+                recv_sethp_array(in);
+                break;
+            case PROTOCOL::USERINFO_REQ:
+                recv_userinfo(in);
+                break;
+            case PROTOCOL::ANIMSEND_REQ:
+                recv_animsend(in);
+                break;
+            case PROTOCOL::OBJECT_DIE_REQ:
+                recv_object_die(in);
+                break;
+            case PROTOCOL::CHAT_MSG_REQ:
+                recv_chat(in);
+                break;
+            case PROTOCOL::HPUP_REQ:
+                recv_hpup(in);
+                break;
+            case PROTOCOL::GAMETIME_REQ:
+                recv_gametime(in);
+                break;
+            case PROTOCOL::ITEM_EQUIP_REQ:
+                recv_item_equip(in);
+                break;
+            case PROTOCOL::ITEM_EQUIP_ALL_REQ:
+                recv_item_equip_all(in);
+                break;
+            case PROTOCOL::USERID_REQ:
+                recv_userid(in);
+                break;
+            case PROTOCOL::USEROBJ_OUT_REQ:
+                recv_userobj_out(in);
+                break;
+            case PROTOCOL::RANK_LIST_REQ:
+                recv_rank_list(in);
+                break;
+            case PROTOCOL::RANK_ME_REQ:
+                recv_rank_me(in);
+                break;
+            case PROTOCOL::SERVER_MSG_REQ:
+                recv_server_msg(in);
+                break;
+            case PROTOCOL::RESETTIME_REQ:
+                recv_resettime(in);
+                break;
+            default:
+                break;
+        }
+    } catch (const Kestrel::PacketError&) {
+        // The message ends here; what it already did stays.
+    }
+}
+
+void CMainTitle::recv_version(battle::BodyReader& in) {
+    if (in.pop_byte() == kVersionMatches) {
+        CPacketSender::ROOM_CONNECT_REQ_SEND(kRoom);
+        return;
+    }
+    world::InfoMsgManager::show(kVersionMismatchText);
+    invoke("OpenURLdelay", kStorePageDelay, [this] { OpenURLdelay(); });
+}
+
+void CMainTitle::recv_room_connect_ok(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    if (BattleManager* r = registry())
+        r->m_MySN = sn;
+    invoke("Invokelevelinfo", kIdentityDelay, [this] { Invokelevelinfo(); });
+    invoke("InvokeSendInfo", kReportDelay, [this] { InvokeSendInfo(); });
+    IsConnectPlayer = true;
+}
+
+void CMainTitle::recv_room_full() {
+    show_image(FullImage, "[screen] room full");
+    invoke("loadfaileInvoke", kLossReturn, [this] { loadfaileInvoke(); });
+}
+
+void CMainTitle::recv_room_other(battle::BodyReader& in) {
+    // Read and not used.
+    in.pop_int32();
+    in.pop_int32();
+    in.pop_int32();
+    in.pop_float();
+    in.pop_float();
+}
+
+void CMainTitle::recv_room_exit_other(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    if (BattleManager* r = registry())
+        r->DeleteUser(sn, false);
+}
+
+void CMainTitle::move_unit(std::int32_t sn, float x, float z, bool cancel_removal) {
+    const engine::Vector3 pos{x, 0.0f, z};
+    if (NetworkObj* unit = find_unit(sn)) {
+        const engine::Ref<NetworkObj> ref(unit);
+        unit->PosMove(pos);
+        if (cancel_removal) {
+            if (NetworkObj* still = ref.get())
+                still->DestroyMeCancel();
+        }
+        return;
+    }
+    UserInfoReq(sn, pos);
+}
+
+void CMainTitle::recv_moving_user(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const float x = in.pop_float();
+    const float z = in.pop_float();
+    move_unit(sn, x, z, true);
+}
+
+void CMainTitle::recv_moving_user_array(battle::BodyReader& in) {
+    const std::int32_t n = in.bounded_count(in.pop_int32(), kMoveRowBytes);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t sn = in.pop_int32();
+        const float x = in.pop_float();
+        const float z = in.pop_float();
+        move_unit(sn, x, z, false);
+    }
+}
+
+void CMainTitle::recv_attack_start(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::int32_t target_sn = in.pop_int32();
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr)
+        return;
+    if (target_sn < 0) {
+        unit->target.reset();
+    } else if (NetworkObj* target = find_unit(target_sn)) {
+        unit->target = engine::Ref<engine::Transform>(&target->transform());
+    }
+}
+
+void CMainTitle::recv_sethp(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::int32_t hp = in.pop_int32();
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr)
+        return;
+    world::ObjectState* state = unit->objstate.get();
+    if (state == nullptr)
+        return;
+    state->SetHP(hp);
+    if (unit->ObjType == kPlayerObject && unit->m_Level == kBonfireLevel)
+        state->nonEffectDamageApply();
+}
+
+void CMainTitle::apply_hp_now(std::int32_t sn, std::int32_t hp) {
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr)
+        return;
+    world::ObjectState* state = unit->objstate.get();
+    if (state == nullptr)
+        return;
+    const int effect = hp >= state->currentHp ? world::kEffectHealing : world::kEffectAreaLoss;
+    state->SetHP(hp);
+    state->DamageApply(effect);
+}
+
+void CMainTitle::recv_sethp_array(battle::BodyReader& in) {
+    const std::int32_t n = in.bounded_count(in.pop_int32(), kHpRowBytes);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t sn = in.pop_int32();
+        const std::int32_t hp = in.pop_int32();
+        apply_hp_now(sn, hp);
+    }
+}
+
+void CMainTitle::recv_hpup(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::int32_t hp = in.pop_int32();
+    apply_hp_now(sn, hp);
+}
+
+void CMainTitle::recv_userinfo(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    userlistdelete(sn);
+    const std::int32_t kind = in.pop_int32();
+    const std::int32_t hp = in.pop_int32();
+    const std::int32_t max_hp = in.pop_int32();
+    const float x = in.pop_float();
+    const float z = in.pop_float();
+    const std::int32_t target_sn = in.pop_int32();
+    const std::int32_t level = in.pop_int32();
+    BattleManager* r = registry();
+    if (r == nullptr)
+        return;
+    const engine::Vector3 pos{x, 0.0f, z};
+    switch (kind) {
+        case kMonster:
+            r->AddMonster(sn, hp, max_hp, target_sn, pos, level);
+            break;
+        case kPlayer:
+            r->AddPlayer(sn, hp, max_hp, target_sn, pos, level);
+            break;
+        case kWorldObject:
+            r->AddObject(sn, hp, max_hp, target_sn, pos, level);
+            break;
+        case kPlayerObject:
+            r->AddUserObject(sn, hp, max_hp, target_sn, pos, level);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainTitle::recv_animsend(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::uint8_t index = in.pop_byte();
+    if (index == 0 || is_own_sn(sn))
+        return;
+    if (NetworkObj* unit = find_unit(sn))
+        unit->SetAtkAnim(index);
+}
+
+void CMainTitle::recv_object_die(battle::BodyReader& in) {
+    const std::int32_t dead_sn = in.pop_int32();
+    const std::int32_t killer_sn = in.pop_int32();
+    kill_rewards(dead_sn, killer_sn);
+}
+
+void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
+    NetworkObj* dead = find_unit(dead_sn);
+    if (dead == nullptr)
+        return;
+    // What the rewards need of the dead unit, read before anything can remove it.
+    const std::int32_t kind = dead->ObjType;
+    const std::int32_t level = dead->m_Level;
+    if (is_own_sn(dead_sn)) {
+        SetdieImage();
+    } else if (is_own_sn(killer_sn)) {
+        const auto add_exp = [](std::int32_t exp) {
+            if (world::MyPlayer* player =
+                    registry() != nullptr ? registry()->myPlayer.get() : nullptr) {
+                battle::hook_add_exp(*player, exp);
+            }
+        };
+        if (kind == kPlayer) {
+            battle::hook_rank_add_kill();
+            battle::hook_award_trophy(kPlayerKillTrophy);
+            add_exp(battle::kill_experience(level));
+        } else if (kind == kMonster) {
+            add_exp(battle::kill_experience(level));
+            const battle::MonsterReward& reward = battle::monster_reward(level);
+            for (const battle::RewardItem& item : reward.item_list())
+                world::hook_give_item(item.type, item.count);
+            if (reward.extra_exp > 0)
+                add_exp(reward.extra_exp);
+            if (reward.trophy >= 0)
+                battle::hook_award_trophy(reward.trophy);
+            if (reward.tip >= 0)
+                world::TipListManager::set_index(reward.tip);
+        }
+    }
+    if (BattleManager* r = registry())
+        r->DeleteUser(dead_sn, true);
+}
+
+void CMainTitle::recv_chat(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::string text = in.pop_string();
+    NetworkObj* unit = find_unit(sn);
+    if (unit != nullptr && battle::hook_has_chat(*unit))
+        battle::hook_chat_line(*unit, text);
+}
+
+void CMainTitle::recv_gametime(battle::BodyReader& in) {
+    battle::hook_set_game_time(static_cast<float>(in.pop_int32()));
+}
+
+void CMainTitle::recv_item_equip(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::int32_t slot = in.pop_byte();
+    const std::int32_t item = in.pop_byte();
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr || !battle::hook_has_equipment(*unit) || !equip_in_range(slot, item))
+        return;
+    battle::hook_equip(*unit, slot, item);
+}
+
+void CMainTitle::recv_item_equip_all(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    std::int32_t items[kEquipSlots];
+    for (std::int32_t& item : items)
+        item = in.pop_byte();
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr || !battle::hook_has_equipment(*unit))
+        return;
+    const engine::Ref<NetworkObj> ref(unit);
+    for (std::int32_t slot = 0; slot < kEquipSlots; ++slot) {
+        NetworkObj* u = ref.get();
+        if (u == nullptr)
+            return;
+        if (equip_in_range(slot, items[slot]))
+            battle::hook_equip(*u, slot, items[slot]);
+    }
+}
+
+void CMainTitle::recv_userid(battle::BodyReader& in) {
+    const std::int32_t sn = in.pop_int32();
+    const std::string name = in.pop_string();
+    const std::int32_t team = in.pop_int32();
+    NetworkObj* unit = find_unit(sn);
+    if (unit == nullptr || !battle::hook_has_chat(*unit))
+        return;
+    if (world::ObjectState* state = unit->objstate.get())
+        state->UnitName = name;
+    battle::hook_chat_name(*unit, name, team);
+}
+
+void CMainTitle::recv_userobj_out(battle::BodyReader& in) {
+    if (NetworkObj* unit = find_unit(in.pop_int32()))
+        unit->DestroyMeStart();
+}
+
+void CMainTitle::recv_rank_list(battle::BodyReader& in) {
+    const std::int32_t count = in.pop_int32();
+    if (!battle::hook_rank_panel_exists())
+        return;
+    battle::hook_rank_clear();
+    const bool minimap = battle::hook_minimap_exists();
+    if (minimap)
+        battle::hook_minimap_clear();
+    const std::int32_t n = in.bounded_count(count, kRankRowBytes);
+    const std::int64_t marker_floor = std::int64_t{battle::hook_rank_point()} - kMinimapPointWindow;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::string name = in.pop_string();
+        const std::int32_t points = in.pop_int32();
+        const float x = in.pop_float();
+        const float z = in.pop_float();
+        battle::hook_rank_add(i + 1, name, points);
+        if (minimap && (i == 0 || points >= marker_floor))
+            battle::hook_minimap_set(i, engine::Vector2{x, z});
+    }
+}
+
+void CMainTitle::recv_rank_me(battle::BodyReader& in) {
+    const std::int32_t rank = in.pop_int16();
+    const std::int32_t total = in.pop_int16();
+    const std::int32_t points = in.pop_int32();
+    battle::hook_rank_me(rank, total, points);
+}
+
+void CMainTitle::recv_server_msg(battle::BodyReader& in) {
+    const std::string killer = in.pop_string();
+    const std::string victim = in.pop_string();
+    if (world::InfoMsgManager* hud = world::InfoMsgManager::current.get())
+        hud->DieMsg(killer, victim);
+}
+
+void CMainTitle::recv_resettime(battle::BodyReader& in) {
+    battle::hook_countdown_start(in.pop_int32());
+}

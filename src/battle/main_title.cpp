@@ -1,0 +1,256 @@
+#include "battle/main_title.hpp"
+
+#include <cmath>
+
+#include "battle/battle_session_hooks.hpp"
+#include "battle/battle_session_lobby.hpp"
+#include "battle/battle_session_pause.hpp"
+#include "engine/app.hpp"
+#include "engine/current.hpp"
+#include "engine/log.hpp"
+#include "engine/settings.hpp"
+#include "engine/time.hpp"
+#include "net/client_service.hpp"
+#include "record/save_data_mgr.hpp"
+#include "session/packet_sender.hpp"
+#include "world/battle_manager.hpp"
+#include "world/info_msg_manager.hpp"
+#include "world/my_player.hpp"
+
+engine::Ref<CMainTitle> CMainTitle::current;
+
+namespace {
+
+world::MyPlayer* local_player() {
+    world::BattleManager* registry = world::BattleManager::current.get();
+    return registry != nullptr ? registry->myPlayer.get() : nullptr;
+}
+
+}  // namespace
+
+void CMainTitle::awake() {
+    engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle");
+    // A send on a broken connection raises the die screen of the battle in progress.
+    auto& hooks = KestrelClient::CKestrelClientService::broken_connection_hooks();
+    if (!hooks.show_die_screen) {
+        hooks.show_die_screen = [] {
+            if (CMainTitle* session = CMainTitle::current.get())
+                session->SetdieImage();
+        };
+    }
+}
+
+void CMainTitle::on_enable() {
+    network_manager_ = object().add_component<CNetworkManager>();
+    user_state_ = USER_STATE::NOT_CONNECTED;
+    enter();
+}
+
+void CMainTitle::enter() {
+    stop_routine("after_connected");
+    CNetworkManager* manager = network_manager_.get();
+    if (manager == nullptr)
+        return;
+    manager->message_receiver = engine::Ref<NetParTitle>(this);
+    if (manager->is_connected()) {
+        on_connected();
+        return;
+    }
+    user_state_ = USER_STATE::CONNECTED;
+    manager->connect();
+}
+
+void CMainTitle::on_disable() {
+    if (CNetworkManager* manager = network_manager_.get())
+        manager->Disconnect();
+}
+
+void CMainTitle::on_application_quit() {
+    if (CNetworkManager* manager = network_manager_.get())
+        manager->Disconnect();
+}
+
+void CMainTitle::OnDisConnectServer() {
+    if (CNetworkManager* manager = network_manager_.get())
+        manager->Disconnect();
+}
+
+void CMainTitle::reconnect() {
+    if (CNetworkManager* manager = network_manager_.get())
+        manager->connect();
+}
+
+void CMainTitle::update() {
+    const CNetworkManager* manager = network_manager_.get();
+    const bool connected = manager != nullptr && manager->is_connected();
+    if (connected && msgserver_) {
+        msgserver_ = false;
+        hide_image(LoadingImage);
+        cancel_invoke("loadfaileInvoke");
+    } else if (!connected && !msgserver_) {
+        msgserver_ = true;
+        show_image(LoadingImage, "[screen] loading");
+        invoke("loadfaileInvoke", kNoConnectionReturn, [this] { loadfaileInvoke(); });
+    }
+}
+
+void CMainTitle::on_connected() {
+    user_state_ = USER_STATE::CONNECTED;
+    hide_image(LoadingImage);
+    start_routine("after_connected", after_connected());
+    CPacketSender::PROGRAM_VER_REQ_SEND();
+}
+
+engine::Routine CMainTitle::after_connected() {
+    co_await engine::end_of_frame();
+    for (;;) {
+        if (user_state_ == USER_STATE::CONNECTED) {
+            user_state_ = USER_STATE::WAITING_MATCHING;
+            co_return;
+        }
+        co_await engine::next_frame();
+    }
+}
+
+void CMainTitle::on_Disconnected() {
+    if (msgserver_)
+        return;
+    msgserver_ = true;
+    show_image(LoadingImage, "[screen] loading");
+    invoke("loadfaileInvoke", kLossReturn, [this] { loadfaileInvoke(); });
+}
+
+void CMainTitle::loadfaileInvoke() {
+    battle::return_to_start();
+}
+
+std::string CMainTitle::store_page_url() {
+    const engine::Platform platform = engine::app().platform();
+    const bool apple = platform == engine::Platform::ios || platform == engine::Platform::macos;
+    engine::load_default_settings();
+    return engine::settings().get_string(apple ? "links.store_ios" : "links.store_android");
+}
+
+void CMainTitle::OpenURLdelay() {
+    const std::string url = store_page_url();
+    if (url.empty()) {
+        engine::log_error("no store page link is set (links.store_ios, links.store_android)");
+    } else {
+        engine::app().open_url(url);
+    }
+    invoke("loadfaileInvoke", kLossReturn, [this] { loadfaileInvoke(); });
+}
+
+void CMainTitle::Invokelevelinfo() {
+    if (SaveDataMgr* sheet = SaveDataMgr::current.get())
+        CPacketSender::ID_CHANGE_REQ_SEND(sheet->m_Name, sheet->m_Level);
+}
+
+void CMainTitle::InvokeSendInfo() {
+    if (SaveDataMgr* sheet = SaveDataMgr::current.get())
+        sheet->SendState();
+    if (world::BattleManager* registry = world::BattleManager::current.get()) {
+        CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
+    }
+    battle::hook_starting_items();
+    SendTeamInfo();
+}
+
+void CMainTitle::SendTeamInfo() {
+    if (IsTeamSend || SelectTeam == 0)
+        return;
+    CPacketSender::TEAM_SEND_REQ_SEND(SelectTeam);
+    IsTeamSend = true;
+}
+
+void CMainTitle::TeamSel(std::int32_t Team) {
+    SelectTeam = Team;
+    if (IsConnectPlayer && Team != 0 && !IsTeamSend)
+        SendTeamInfo();
+}
+
+void CMainTitle::UserInfoReq(std::int32_t SN, engine::Vector3 Pos) {
+    if (userlistFind(SN))
+        return;
+    if (const world::MyPlayer* player = local_player()) {
+        const engine::Vector3 me = player->transform().position();
+        const float dx = Pos.x - me.x;
+        const float dz = Pos.z - me.z;
+        if (!(std::sqrt(dx * dx + dz * dz) < kInfoRequestRange))
+            return;
+    }
+    if (userInfoSendSN_.size() >= kMaxPendingInfo)
+        return;
+    CPacketSender::USERINFO_REQ_SEND(SN);
+    userInfoSendSN_.insert(SN);
+}
+
+bool CMainTitle::userlistFind(std::int32_t sn) const {
+    return userInfoSendSN_.contains(sn);
+}
+
+void CMainTitle::userlistdelete(std::int32_t sn) {
+    userInfoSendSN_.erase(sn);
+}
+
+void CMainTitle::SetdieImage() {
+    engine::Object* image = DieImage.get();
+    const bool shown = image != nullptr ? image->active_self() : die_shown_;
+    if (shown)
+        return;
+    if (image != nullptr)
+        image->set_active(true);
+    die_shown_ = true;
+    engine::console_line("[screen] die");
+}
+
+void CMainTitle::show_image(const engine::Ref<engine::Object>& image, const char* console_text) {
+    if (engine::Object* o = image.get())
+        o->set_active(true);
+    engine::console_line(console_text);
+}
+
+void CMainTitle::hide_image(const engine::Ref<engine::Object>& image) {
+    if (engine::Object* o = image.get())
+        o->set_active(false);
+}
+
+void CMainTitle::on_application_pause(bool paused) {
+    if (paused) {
+        startTime = engine::wall_clock().now_ticks();
+        return;
+    }
+    apply_resume_penalty();
+}
+
+void CMainTitle::apply_resume_penalty() {
+    const battle::ResumePenalty p =
+        battle::resume_penalty(startTime, engine::wall_clock().now_ticks());
+    using Kind = battle::ResumePenalty::Kind;
+    if (p.kind == Kind::none)
+        return;
+    if (p.kind == Kind::end_battle) {
+        SetdieImage();
+        if (CNetworkManager* manager = network_manager_.get())
+            manager->Disconnect();
+        return;
+    }
+    if (local_player() == nullptr)
+        return;
+    const std::int32_t s = p.seconds;
+    const auto lose_health = [&p](int threshold) {
+        if (p.hp_loss_at(threshold))
+            CPacketSender::HPUP_REQ_REQ_SEND(-1);
+    };
+    lose_health(0);
+    battle::hook_countdown_shorten(s);
+    lose_health(1);
+    if (world::MyPlayer* player = local_player())
+        player->SetCold(-2 * s);
+    lose_health(2);
+    if (world::MyPlayer* player = local_player())
+        player->SetMana(-2 * s);
+    lose_health(3);
+    lose_health(4);
+    lose_health(5);
+}

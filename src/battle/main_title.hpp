@@ -1,0 +1,151 @@
+#pragma once
+// The battle scene's session with the battle/room server.
+//
+// When the scene enables it, it adds a connection manager, connects to the server chosen by
+// the stored "svid", checks the program version, joins room 0, and then reports the
+// player's name and level (1 s after the join), stats, own unit request, starting items and
+// team (2 s after). It asks the server about units it does not know yet, punishes time spent
+// with the application paused, shows the die screen, and returns to the start routing when
+// the connection cannot be made (5 s), is lost (3 s), the room is full (3 s) or the version
+// does not match (store page after 4 s, return 3 s later). The dispatcher of the server's
+// messages is on_recv. Main thread only.
+//
+// What a player would see is also written as console lines: "[screen] loading",
+// "[screen] room full" and "[screen] die" when those images are shown.
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "engine/object.hpp"
+#include "engine/ref.hpp"
+#include "engine/routine.hpp"
+#include "engine/types.hpp"
+#include "net/network_manager.hpp"
+#include "net/packet.hpp"
+
+namespace battle {
+class BodyReader;
+}
+
+class CMainTitle : public NetParTitle {
+  public:
+    // The connection state; only the after-connect step reads it.
+    enum class USER_STATE : std::int32_t { NOT_CONNECTED = 0, CONNECTED = 1, WAITING_MATCHING = 2 };
+
+    static engine::Ref<CMainTitle> current;
+
+    // The battle server's version verdict that lets the client in, and the room it joins.
+    static constexpr std::uint8_t kVersionMatches = 1;
+    static constexpr std::int32_t kRoom = 0;
+    // Seconds until the return to the start routing.
+    static constexpr float kNoConnectionReturn = 5.0f;
+    static constexpr float kLossReturn = 3.0f;
+    static constexpr float kStorePageDelay = 4.0f;
+    static constexpr float kIdentityDelay = 1.0f;
+    static constexpr float kReportDelay = 2.0f;
+    // Units farther than this from the local player are not asked about.
+    static constexpr float kInfoRequestRange = 35.0f;
+    // At most this many information requests wait for their answer; beyond, unknown units
+    // are not asked about until answers arrive.
+    static constexpr std::size_t kMaxPendingInfo = 4096;
+
+    static constexpr const char* kVersionMismatchText =
+        "Client version does not match the game server version";
+
+    // Scene data.
+    engine::Ref<engine::Object> DieImage;
+    engine::Ref<engine::Object> LoadingImage;
+    engine::Ref<engine::Object> FullImage;
+
+    bool IsConnectPlayer = false;
+    bool IsTeamSend = false;
+    std::int32_t SelectTeam = 0;
+    // Wall-clock ticks (100 ns) of the last pause; 0 until the first.
+    std::int64_t startTime = 0;
+
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+    void update() override;
+    void on_application_pause(bool paused) override;
+    void on_application_quit() override;
+
+    // NetParTitle.
+    void on_recv(Kestrel::CPacket& msg) override;
+    void on_connected() override;
+    void on_Disconnected() override;
+
+    // Shows the die screen unless it shows already.
+    void SetdieImage();
+    // The player's team choice; reported at once when joined and not yet reported.
+    void TeamSel(std::int32_t Team);
+    void enter();
+    void OnServerEnter() { enter(); }
+    void OnDisConnectServer();
+    void reconnect();
+
+    // Asks the server about a unit the registry does not hold (35-unit rule, pending list).
+    void UserInfoReq(std::int32_t SN, engine::Vector3 Pos);
+    bool userlistFind(std::int32_t sn) const;
+    void userlistdelete(std::int32_t sn);
+    void SendTeamInfo();
+
+    // The scheduled steps.
+    void loadfaileInvoke();
+    void OpenURLdelay();
+    void Invokelevelinfo();
+    void InvokeSendInfo();
+
+    USER_STATE user_state() const { return user_state_; }
+    bool msgserver() const { return msgserver_; }
+    CNetworkManager* network_manager() const { return network_manager_.get(); }
+    std::size_t pending_info_requests() const { return userInfoSendSN_.size(); }
+
+    // The store page of the running platform (settings links.store_ios for iOS and macOS,
+    // links.store_android for every other platform).
+    static std::string store_page_url();
+
+  private:
+    engine::Routine after_connected();
+    void show_image(const engine::Ref<engine::Object>& image, const char* console_text);
+    void hide_image(const engine::Ref<engine::Object>& image);
+    void apply_resume_penalty();
+
+    // The dispatcher's handlers, one per message form.
+    void recv_version(battle::BodyReader& in);
+    void recv_room_connect_ok(battle::BodyReader& in);
+    void recv_room_full();
+    void recv_room_other(battle::BodyReader& in);
+    void recv_room_exit_other(battle::BodyReader& in);
+    void recv_moving_user(battle::BodyReader& in);
+    void recv_moving_user_array(battle::BodyReader& in);
+    void recv_attack_start(battle::BodyReader& in);
+    void recv_sethp(battle::BodyReader& in);
+    void recv_sethp_array(battle::BodyReader& in);
+    void recv_hpup(battle::BodyReader& in);
+    void recv_userinfo(battle::BodyReader& in);
+    void recv_animsend(battle::BodyReader& in);
+    void recv_object_die(battle::BodyReader& in);
+    void recv_chat(battle::BodyReader& in);
+    void recv_gametime(battle::BodyReader& in);
+    void recv_item_equip(battle::BodyReader& in);
+    void recv_item_equip_all(battle::BodyReader& in);
+    void recv_userid(battle::BodyReader& in);
+    void recv_userobj_out(battle::BodyReader& in);
+    void recv_rank_list(battle::BodyReader& in);
+    void recv_rank_me(battle::BodyReader& in);
+    void recv_server_msg(battle::BodyReader& in);
+    void recv_resettime(battle::BodyReader& in);
+    // One unit's new hit points shown at once (HPUP_REQ, a row of SETHP_ARRAY_REQ).
+    void apply_hp_now(std::int32_t sn, std::int32_t hp);
+    void move_unit(std::int32_t sn, float x, float z, bool cancel_removal);
+    void kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn);
+
+    engine::Ref<CNetworkManager> network_manager_;
+    USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
+    bool msgserver_ = false;
+    bool die_shown_ = false;
+    // SNs asked for with USERINFO_REQ whose answer has not arrived.
+    std::unordered_set<std::int32_t> userInfoSendSN_;
+};

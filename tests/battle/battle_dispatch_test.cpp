@@ -1,0 +1,500 @@
+// The dispatcher of the battle server's messages: the effect of every message form, the kill
+// rewards, and hostile bodies (truncated, huge counts, out-of-range values).
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_session_hooks.hpp"
+#include "battle/dispatcher_rewards.hpp"
+#include "battle_fixture.hpp"
+#include "world/later_hooks.hpp"
+
+namespace {
+
+using namespace battle_test;
+
+constexpr std::int32_t kMe = 5;
+constexpr std::int32_t kGoblin = 100;  // a monster of level 3
+constexpr std::int32_t kRival = 101;   // another player of level 4
+constexpr std::int32_t kTree = 102;    // a world resource
+constexpr std::int32_t kFire = 103;    // a bonfire (player-built, level 7)
+
+// Every call the session makes into the managers built later, as text.
+struct Calls {
+    std::vector<std::string> log;
+    bool chat = true;
+    bool equipment = true;
+    bool panel = true;
+    bool minimap = true;
+    std::int32_t point = 0;
+
+    void install() {
+        auto& h = battle::session_hooks();
+        h = battle::SessionHooks{};
+        h.has_chat = [this](world::NetworkObj&) { return chat; };
+        h.chat_line = [this](world::NetworkObj& u, const std::string& t) {
+            add("chat", u.m_SN, t);
+        };
+        h.chat_name = [this](world::NetworkObj& u, const std::string& n, std::int32_t team) {
+            add("name", u.m_SN, n + "/" + std::to_string(team));
+        };
+        h.set_game_time = [this](float s) { add("time", static_cast<std::int32_t>(s)); };
+        h.rank_panel_exists = [this] { return panel; };
+        h.rank_clear = [this] { log.push_back("rank clear"); };
+        h.rank_add = [this](std::int32_t r, const std::string& n, std::int32_t p) {
+            add("rank", r, n + "/" + std::to_string(p));
+        };
+        h.rank_me = [this](std::int32_t r, std::int32_t t, std::int32_t p) {
+            add("me", r, std::to_string(t) + "/" + std::to_string(p));
+        };
+        h.rank_add_kill = [this] { log.push_back("kill"); };
+        h.rank_point = [this] { return point; };
+        h.minimap_exists = [this] { return minimap; };
+        h.minimap_clear = [this] { log.push_back("map clear"); };
+        h.minimap_set = [this](std::int32_t i, engine::Vector2 p) {
+            add("marker", i,
+                std::to_string(static_cast<int>(p.x)) + "," +
+                    std::to_string(static_cast<int>(p.y)));
+        };
+        h.countdown_start = [this](std::int32_t s) { add("countdown", s); };
+        h.countdown_shorten = [this](std::int32_t s) { add("shorten", s); };
+        h.award_trophy = [this](std::int32_t t) { add("trophy", t); };
+        h.has_equipment = [this](world::NetworkObj&) { return equipment; };
+        h.equip = [this](world::NetworkObj& u, std::int32_t slot, std::int32_t item) {
+            add("equip", u.m_SN, std::to_string(slot) + ":" + std::to_string(item));
+        };
+        h.add_exp = [this](world::MyPlayer&, std::int32_t e) { add("exp", e); };
+        world::later_hooks().give_item = [this](int type, int count) {
+            add("item", type, std::to_string(count));
+            return true;
+        };
+    }
+    void add(const char* what, std::int32_t n, const std::string& extra = {}) {
+        std::string line = std::string(what) + " " + std::to_string(n);
+        if (!extra.empty())
+            line += " " + extra;
+        log.push_back(line);
+    }
+};
+
+class DispatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        calls.install();
+        scene = std::make_unique<BattleScene>();
+        ASSERT_TRUE(
+            pump_until(server.get(), [&] { return !server->received(id::PROGRAM_VER).empty(); }));
+        send(id::ROOM_CONNECT_OK, Body().i32(kMe));
+        send(id::USERINFO, unit_info(kMe, 1, 100, 100, 100.0f, 100.0f, -1, 3));
+        send(id::USERINFO, unit_info(kGoblin, 0, 30, 30, 110.0f, 100.0f, -1, 3));
+        send(id::USERINFO, unit_info(kRival, 1, 80, 80, 120.0f, 100.0f, -1, 4));
+        send(id::USERINFO, unit_info(kTree, 2, 50, 50, 90.0f, 100.0f, -1, 1));
+        send(id::USERINFO, unit_info(kFire, 3, 20, 20, 95.0f, 95.0f, -1, 7));
+        ASSERT_NE(unit(kMe), nullptr);
+        ASSERT_NE(unit(kGoblin), nullptr);
+        ASSERT_NE(unit(kRival), nullptr);
+        ASSERT_NE(unit(kTree), nullptr);
+        ASSERT_NE(unit(kFire), nullptr);
+        calls.log.clear();
+        server->clear();
+    }
+    void TearDown() override {
+        battle::session_hooks() = battle::SessionHooks{};
+        world::later_hooks().give_item = nullptr;
+    }
+
+    void send(std::int16_t id, const Body& b = Body()) { deliver(*scene->session, id, b); }
+    void send_raw(const std::vector<std::uint8_t>& frame_bytes) {
+        Kestrel::CPacket msg(frame_bytes, {});
+        scene->session->on_recv(msg);
+    }
+    world::NetworkObj* unit(std::int32_t sn) const { return scene->registry->FindUser(sn); }
+    std::vector<Sent> sent(std::int16_t id) {
+        advance(server.get(), 0.02f);
+        pump_until(
+            server.get(), [] { return false; }, 30);
+        return server->received(id);
+    }
+
+    std::unique_ptr<LoopbackServer> server;
+    std::unique_ptr<BattleScene> scene;
+    Calls calls;
+};
+
+TEST_F(DispatchTest, UnitCreationByKind) {
+    EXPECT_EQ(unit(kMe), scene->registry->myPlayer.get());
+    EXPECT_EQ(unit(kGoblin)->ObjType, 0);
+    EXPECT_EQ(unit(kGoblin)->m_Level, 3);
+    EXPECT_EQ(unit(kRival)->ObjType, 1);
+    EXPECT_EQ(unit(kTree)->ObjType, 2);
+    EXPECT_EQ(unit(kFire)->ObjType, 3);
+    EXPECT_EQ(unit(kGoblin)->objstate->currentHp, 30);
+    // Any other kind creates nothing but still clears the pending request.
+    scene->session->UserInfoReq(400, {100.0f, 0.0f, 101.0f});
+    ASSERT_TRUE(scene->session->userlistFind(400));
+    send(id::USERINFO, unit_info(400, 4, 1, 1, 100.0f, 101.0f, -1, 1));
+    send(id::USERINFO, unit_info(401, -1, 1, 1, 100.0f, 101.0f, -1, 1));
+    EXPECT_FALSE(scene->session->userlistFind(400));
+    EXPECT_EQ(unit(400), nullptr);
+    EXPECT_EQ(unit(401), nullptr);
+}
+
+TEST_F(DispatchTest, MovesTargetsAndRemovals) {
+    world::NetworkObj* goblin = unit(kGoblin);
+    send(id::MOVING_USER, Body().i32(kGoblin).f32(130.0f).f32(140.0f));
+    EXPECT_FLOAT_EQ(goblin->m_Nav->destination().x, 130.0f);
+    EXPECT_FLOAT_EQ(goblin->m_Nav->destination().z, 140.0f);
+
+    // A move keeps a player whose removal countdown runs; an array move does not cancel it.
+    world::NetworkObj* rival = unit(kRival);
+    send(id::USEROBJ_OUT, Body().i32(kRival));
+    EXPECT_TRUE(rival->DeadMode);
+    send(id::MOVING_USER_ARRAY, Body().i32(1).i32(kRival).f32(121.0f).f32(100.0f));
+    EXPECT_TRUE(rival->DeadMode);
+    send(id::MOVING_USER, Body().i32(kRival).f32(122.0f).f32(100.0f));
+    EXPECT_FALSE(rival->DeadMode);
+    send(id::USEROBJ_OUT, Body().i32(kGoblin));  // only players count down
+    EXPECT_FALSE(goblin->DeadMode);
+
+    // Targets: a known unit, an unknown one (unchanged), -1 (cleared).
+    send(id::ATTACKSTART, Body().i32(kGoblin).i32(kMe));
+    EXPECT_EQ(goblin->target.get(), &unit(kMe)->transform());
+    send(id::ATTACKSTART, Body().i32(kGoblin).i32(999));
+    EXPECT_EQ(goblin->target.get(), &unit(kMe)->transform());
+    send(id::ATTACKSTART, Body().i32(kGoblin).i32(-1));
+    EXPECT_EQ(goblin->target.get(), nullptr);
+
+    // A player that left vanishes at once.
+    const engine::Ref<engine::Object> body(&rival->object());
+    send(id::ROOM_EXIT_OTHER, Body().i32(kRival));
+    EXPECT_EQ(unit(kRival), nullptr);
+    EXPECT_FALSE(body);
+}
+
+TEST_F(DispatchTest, HitPoints) {
+    world::ObjectState* goblin = unit(kGoblin)->objstate.get();
+    // SETHP waits for the hit moment.
+    send(id::SETHP, Body().i32(kGoblin).i32(12));
+    EXPECT_EQ(goblin->currentHp, 30);
+    EXPECT_EQ(goblin->damageList, std::vector<std::int32_t>{12});
+    // A level-7 bonfire shows it at once.
+    send(id::SETHP, Body().i32(kFire).i32(9));
+    EXPECT_EQ(unit(kFire)->objstate->currentHp, 9);
+    // SETHP_ARRAY and HPUP apply at once, rows for unknown units skipped.
+    send(id::SETHP_ARRAY, Body().i32(3).i32(kGoblin).i32(20).i32(999).i32(1).i32(kTree).i32(44));
+    EXPECT_EQ(goblin->currentHp, 20);
+    EXPECT_TRUE(goblin->damageList.empty());
+    EXPECT_EQ(unit(kTree)->objstate->currentHp, 44);
+    send(id::HPUP, Body().i32(kMe).i32(60));
+    EXPECT_EQ(unit(kMe)->objstate->currentHp, 60);
+    send(id::HPUP, Body().i32(kMe).i32(60));  // the same value: healing effect, no change
+    EXPECT_EQ(unit(kMe)->objstate->currentHp, 60);
+    send(id::SETHP_ARRAY, Body().i32(0).i32(kGoblin).i32(1));  // count 0 reads no rows
+    send(id::SETHP_ARRAY, Body().i32(-4).i32(kGoblin).i32(1));
+    EXPECT_EQ(goblin->currentHp, 20);
+}
+
+TEST_F(DispatchTest, AnimationsNamesChatAndEquipment) {
+    send(id::ANIMSEND, Body().i32(kGoblin).i8(2));
+    EXPECT_EQ(unit(kGoblin)->animator->get_integer("AnimState"), 2);
+    send(id::ANIMSEND, Body().i32(kGoblin).i8(0));  // index 0 ignored
+    EXPECT_EQ(unit(kGoblin)->animator->get_integer("AnimState"), 2);
+    send(id::ANIMSEND, Body().i32(kMe).i8(1));  // the own SN ignored
+    EXPECT_EQ(unit(kMe)->animator->get_integer("AnimState"), 0);
+
+    send(id::CHAT_MSG, Body().i32(kRival).str("hi all"));
+    send(id::CHAT_MSG, Body().i32(kMe).str("echo"));  // the own SN is not excluded
+    send(id::USERID, Body().i32(kRival).str("Zed").i32(2));
+    EXPECT_EQ(unit(kRival)->objstate->UnitName, "Zed");
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(6));
+    send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
+    EXPECT_EQ(calls.log,
+              (std::vector<std::string>{"chat 101 hi all", "chat 5 echo", "name 101 Zed/2",
+                                        "equip 101 0:6", "equip 101 0:1", "equip 101 1:2",
+                                        "equip 101 2:3", "equip 101 3:4", "equip 101 4:5"}));
+    calls.log.clear();
+    // Units without a chat keep their name; units without equipment equip nothing.
+    calls.chat = false;
+    calls.equipment = false;
+    send(id::USERID, Body().i32(kRival).str("Other").i32(1));
+    send(id::CHAT_MSG, Body().i32(kRival).str("x"));
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(1));
+    EXPECT_EQ(unit(kRival)->objstate->UnitName, "Zed");
+    EXPECT_TRUE(calls.log.empty());
+}
+
+TEST_F(DispatchTest, ClocksRankingAndNotices) {
+    send(id::GAMETIME, Body().i32(200));
+    send(id::RESETTIME, Body().i32(3725));
+    send(id::RANK_ME, Body().i16(-1).i16(12).i32(120));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"time 200", "countdown 3725", "me -1 12/120"}));
+    calls.log.clear();
+    // With the own points at 120, markers for row 0 and rows of 70 points or more.
+    calls.point = 120;
+    Body rows;
+    rows.i32(4);
+    rows.str("A").i32(300).f32(10.0f).f32(20.0f);
+    rows.str("B").i32(69).f32(11.0f).f32(21.0f);
+    rows.str("C").i32(70).f32(12.0f).f32(22.0f);
+    rows.str("D").i32(5).f32(13.0f).f32(23.0f);
+    send(id::RANK_LIST, rows);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/300",
+                                                   "marker 0 10,20", "rank 2 B/69", "rank 3 C/70",
+                                                   "marker 2 12,22", "rank 4 D/5"}));
+    calls.log.clear();
+    // The leader always shows, even below the window.
+    calls.point = 1000;
+    send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
+    EXPECT_EQ(calls.log,
+              (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/1", "marker 0 1,2"}));
+    calls.log.clear();
+    // Without a minimap only the panel; without a panel nothing at all.
+    calls.minimap = false;
+    send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"rank clear", "rank 1 A/1"}));
+    calls.log.clear();
+    calls.panel = false;
+    send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
+    EXPECT_TRUE(calls.log.empty());
+
+    send(id::SERVER_MSG, Body().str("Ann").str("Bob"));
+    EXPECT_EQ(scene->line2->text(), "AnnBobhas killed");
+    EXPECT_TRUE(console_has("[hud2] AnnBobhas killed"));
+}
+
+TEST_F(DispatchTest, MessagesTheClientDoesNotHandleAreIgnored) {
+    for (std::int16_t ignored :
+         {std::int16_t{0}, std::int16_t{id::TEAM_SEND}, std::int16_t{4103}, std::int16_t{4152},
+          std::int16_t{-1}, std::int16_t{9999}, std::int16_t{4142}}) {
+        send(ignored, Body().i32(kGoblin).i32(kMe));
+    }
+    send(id::ROOM_CONNECT_OTHER, Body().i32(1).i32(2).i32(3).f32(4.0f).f32(5.0f));
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(scene->registry->unit_count(), 5u);
+    EXPECT_FALSE(scene->die_image->active_self());
+    EXPECT_TRUE(sent(id::ROOM_CONNECT).empty());
+}
+
+TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
+    using namespace battle::reward_item;
+    struct Case {
+        std::int32_t level;
+        std::vector<std::string> calls;
+    };
+    auto item = [](int type, int count) {
+        return "item " + std::to_string(type) + " " + std::to_string(count);
+    };
+    const std::vector<Case> cases = {
+        {1, {"exp 5", item(RAWMEAT, 1), item(GOBLIN, 1)}},
+        {4,
+         {"exp 20", item(RAWMEAT, 4), item(DIAMOND, 6), item(AMETHYST, 1), "exp 30", "trophy 16"}},
+        {5, {"exp 25", item(RAWMEAT, 5), item(AMETHYST, 35), "exp 60", "trophy 18"}},
+        {6, {"exp 30", item(RAWMEAT, 6), item(GOLD, 40), "trophy 17"}},
+        {7, {"exp 35", item(RAWMEAT, 2), item(GOBLIN, 1), "exp 10"}},
+        {15, {"exp 75", item(AMETHYST, 35), "exp 800"}},
+        {16, {"exp 80"}},
+    };
+    std::int32_t sn = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        // The registry keeps its monster templates for levels 1 to 15: a unit of another
+        // level is given its level after creation, as the server's update of it would.
+        send(id::USERINFO, unit_info(sn, 0, 10, 10, 105.0f, 105.0f, -1, std::min(c.level, 15)));
+        ASSERT_NE(unit(sn), nullptr);
+        unit(sn)->m_Level = c.level;
+        scene->tips->Tipcount = 0;
+        calls.log.clear();
+        send(id::OBJECT_DIE, Body().i32(sn).i32(kMe));
+        EXPECT_EQ(calls.log, c.calls);
+        EXPECT_EQ(unit(sn), nullptr);
+        // Goblin's Pants kills (levels 1, 7, 12) move the tips to the last one.
+        EXPECT_EQ(scene->tips->Tipcount, (c.level == 1 || c.level == 7) ? 5 : 0);
+        ++sn;
+    }
+}
+
+TEST_F(DispatchTest, KillRewardsOfPlayersResourcesAndOthers) {
+    // A player killed by the local player: a kill, trophy 15, 5 x level.
+    send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"kill", "trophy 15", "exp 20"}));
+    calls.log.clear();
+    // Resources and bonfires give nothing, and neither does a kill by someone else.
+    send(id::OBJECT_DIE, Body().i32(kTree).i32(kMe));
+    send(id::OBJECT_DIE, Body().i32(kFire).i32(kMe));
+    send(id::OBJECT_DIE, Body().i32(kGoblin).i32(999));
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(unit(kTree), nullptr);
+    EXPECT_EQ(unit(kGoblin), nullptr);
+    // An unknown dead SN: nothing at all.
+    send(id::OBJECT_DIE, Body().i32(777).i32(kMe));
+    EXPECT_TRUE(calls.log.empty());
+}
+
+TEST_F(DispatchTest, OwnDeathShowsTheDieScreenWithoutReward) {
+    world::NetworkObj* me = unit(kMe);
+    const engine::Ref<engine::Object> body(&me->object());
+    send(id::OBJECT_DIE, Body().i32(kMe).i32(kMe));
+    EXPECT_TRUE(scene->die_image->active_self());
+    EXPECT_TRUE(console_has("[screen] die"));
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(unit(kMe), nullptr);
+    // Removed with the death motion: the body stays 5 s, tagged "Die".
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->tag(), "Die");
+    advance(server.get(), 5.1f);
+    EXPECT_FALSE(body);
+}
+
+TEST_F(DispatchTest, VersionAndJoinMessages) {
+    send(id::PROGRAM_VER, Body().i8(1));
+    const auto room = sent(id::ROOM_CONNECT);
+    ASSERT_EQ(room.size(), 1u);
+    EXPECT_EQ(room[0].i32(0), 0);
+    send(id::ROOM_CONNECT_OK, Body().i32(42));
+    EXPECT_EQ(scene->registry->m_MySN, 42);
+    EXPECT_TRUE(scene->session->is_invoking("Invokelevelinfo"));
+    EXPECT_TRUE(scene->session->is_invoking("InvokeSendInfo"));
+}
+
+// ---- hostile bodies ---------------------------------------------------------------------
+
+TEST_F(DispatchTest, FramesTooShortForAnIdAreIgnored) {
+    send_raw({0, 0});
+    send_raw({1, 0, 0x26});
+    send_raw({0xFF, 0xFF, 0x26, 0x10});  // a negative length
+    send_raw({});
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(scene->registry->unit_count(), 5u);
+}
+
+TEST_F(DispatchTest, TruncatedMessagesStopWithoutActing) {
+    // Every handled form cut short at every length: nothing reads past the body, and a
+    // message missing a field has no effect of that field.
+    const std::vector<std::pair<std::int16_t, Body>> forms = {
+        {id::ROOM_EXIT_OTHER, Body().i32(kRival)},
+        {id::MOVING_USER, Body().i32(kGoblin).f32(1.0f).f32(2.0f)},
+        {id::ATTACKSTART, Body().i32(kGoblin).i32(-1)},
+        {id::SETHP, Body().i32(kGoblin).i32(1)},
+        {id::HPUP, Body().i32(kGoblin).i32(1)},
+        {id::USERINFO, unit_info(600, 0, 1, 1, 100.0f, 100.0f, -1, 1)},
+        {id::ANIMSEND, Body().i32(kGoblin).i8(1)},
+        {id::OBJECT_DIE, Body().i32(kGoblin).i32(kMe)},
+        {id::CHAT_MSG, Body().i32(kGoblin).str("hello")},
+        {id::GAMETIME, Body().i32(1)},
+        {id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(1)},
+        {id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(1).i8(1).i8(1).i8(1)},
+        {id::USERID, Body().i32(kRival).str("N").i32(1)},
+        {id::USEROBJ_OUT, Body().i32(kRival)},
+        {id::RANK_ME, Body().i16(1).i16(1).i32(1)},
+        {id::SERVER_MSG, Body().str("A").str("B")},
+        {id::RESETTIME, Body().i32(10)},
+        {id::PROGRAM_VER, Body().i8(0)},
+        {id::ROOM_CONNECT_OK, Body().i32(9)},
+    };
+    for (const auto& [form_id, body] : forms) {
+        const auto full = frame(form_id, body);
+        for (std::size_t cut = 4; cut < full.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << form_id << " cut at " << cut);
+            std::vector<std::uint8_t> f(full.begin(), full.begin() + static_cast<long>(cut));
+            const auto len = static_cast<std::uint16_t>(cut - 2);
+            f[0] = static_cast<std::uint8_t>(len);
+            f[1] = static_cast<std::uint8_t>(len >> 8);
+            send_raw(f);
+        }
+    }
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(scene->registry->unit_count(), 5u);
+    EXPECT_EQ(scene->registry->m_MySN, kMe);
+    EXPECT_FALSE(unit(kRival)->DeadMode);
+    EXPECT_EQ(unit(kGoblin)->objstate->currentHp, 30);
+    EXPECT_TRUE(unit(kGoblin)->objstate->damageList.empty());
+    EXPECT_EQ(scene->line2->text(), "");
+    EXPECT_FALSE(scene->session->is_invoking("OpenURLdelay"));
+    EXPECT_TRUE(sent(id::ROOM_CONNECT).empty());
+}
+
+TEST_F(DispatchTest, CountsAreBoundedByTheRowsTheBodyHolds) {
+    // A count of a million with two whole rows and half a third: the two rows act.
+    send(id::SETHP_ARRAY,
+         Body().i32(1'000'000).i32(kGoblin).i32(11).i32(kTree).i32(12).i32(kRival));
+    EXPECT_EQ(unit(kGoblin)->objstate->currentHp, 11);
+    EXPECT_EQ(unit(kTree)->objstate->currentHp, 12);
+    EXPECT_EQ(unit(kRival)->objstate->currentHp, 80);
+    send(id::MOVING_USER_ARRAY,
+         Body().i32(std::numeric_limits<std::int32_t>::max()).i32(kGoblin).f32(150.0f).f32(150.0f));
+    EXPECT_FLOAT_EQ(unit(kGoblin)->m_Nav->destination().x, 150.0f);
+    send(id::MOVING_USER_ARRAY,
+         Body().i32(std::numeric_limits<std::int32_t>::min()).i32(kGoblin).f32(1.0f).f32(1.0f));
+    EXPECT_FLOAT_EQ(unit(kGoblin)->m_Nav->destination().x, 150.0f);
+    // The ranking: rows after the body's end are not rows.
+    calls.point = 0;
+    send(id::RANK_LIST, Body().i32(500).str("A").i32(1).f32(1.0f).f32(2.0f));
+    EXPECT_EQ(calls.log,
+              (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/1", "marker 0 1,2"}));
+    calls.log.clear();
+    // A full frame of rows: at most what 1022 bytes hold.
+    Body many;
+    many.i32(10'000);
+    for (int i = 0; i < 200; ++i)
+        many.i32(kGoblin).i32(i);
+    auto f = frame(id::SETHP_ARRAY, many);
+    f.resize(1024);
+    f[0] = static_cast<std::uint8_t>(1022 & 0xFF);
+    f[1] = static_cast<std::uint8_t>(1022 >> 8);
+    send_raw(f);
+    EXPECT_EQ(unit(kGoblin)->objstate->currentHp, (1022 - 2 - 4) / 8 - 1);
+}
+
+TEST_F(DispatchTest, OutOfRangeValuesAreRefused) {
+    // Equipment slots and items outside what a character can wear.
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(5).i8(1));
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(255).i8(1));
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(11));
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(1).i8(200));
+    send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(11).i8(0).i8(6).i8(5).i8(15));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"equip 101 1:0", "equip 101 3:5"}));
+    calls.log.clear();
+    // Non-finite positions move nothing and ask for nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    send(id::MOVING_USER, Body().i32(kGoblin).f32(nan).f32(1.0f));
+    send(id::MOVING_USER, Body().i32(888).f32(100.0f).f32(inf));
+    send(id::USERINFO, unit_info(889, 0, 1, 1, nan, 100.0f, -1, 1));
+    EXPECT_FALSE(scene->session->userlistFind(888));
+    EXPECT_EQ(unit(889), nullptr);
+    // Levels, hit points and kinds at the ends of the int32 range.
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    send(id::USERINFO, unit_info(890, 0, hi, lo, 100.0f, 100.0f, hi, hi));
+    send(id::USERINFO, unit_info(891, 2, lo, hi, 100.0f, 100.0f, lo, lo));
+    send(id::USERINFO, unit_info(892, 3, 1, 1, 100.0f, 100.0f, -1, 0));
+    send(id::USERINFO, unit_info(893, 1, hi, hi, 100.0f, 100.0f, -1, lo));
+    send(id::USERINFO, unit_info(894, hi, 1, 1, 100.0f, 100.0f, -1, 1));
+    send(id::HPUP, Body().i32(kGoblin).i32(lo));
+    send(id::SETHP_ARRAY, Body().i32(1).i32(kGoblin).i32(hi));
+    // A player of an absurd level killed by the local player: no overflow.
+    unit(kRival)->m_Level = hi;
+    send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
+    EXPECT_EQ(calls.log.back(), "exp " + std::to_string(hi));
+    // The ranking window near the bottom of the int32 range.
+    calls.log.clear();
+    calls.point = lo;
+    send(id::RANK_LIST,
+         Body().i32(2).str("A").i32(lo).f32(1.0f).f32(1.0f).str("B").i32(lo).f32(2.0f).f32(2.0f));
+    EXPECT_EQ(calls.log.back(), "marker 1 2,2");
+    // Strings: a negative count, a count past the body, invalid UTF-8.
+    calls.log.clear();
+    send(id::CHAT_MSG, Body().i32(kGoblin).i16(-5).i32(0));
+    send(id::CHAT_MSG, Body().i32(kGoblin).i16(1000).i32(0));
+    send(id::CHAT_MSG, Body().i32(kGoblin).i16(2).i8(0xC3).i8(0x28));
+    ASSERT_EQ(calls.log.size(), 1u);
+    EXPECT_EQ(calls.log[0], "chat 100 \xEF\xBF\xBD(");
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The battle session over loopback: version check, room join, identity and stat reports,
+// information requests, the returns to the lobby and the pause and resume rules.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/battle_session_hooks.hpp"
+#include "battle_fixture.hpp"
+#include "record/security_player_prefs.hpp"
+
+namespace {
+
+using namespace battle_test;
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        battle::session_hooks() = battle::SessionHooks{};
+    }
+    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
+
+    // The scene with its session, connected; the version request has arrived.
+    void connect() {
+        scene = std::make_unique<BattleScene>();
+        ASSERT_TRUE(
+            pump_until(server.get(), [&] { return !server->received(id::PROGRAM_VER).empty(); }));
+    }
+    // Connected and joined as `sn`.
+    void join(std::int32_t sn) {
+        connect();
+        server->send(id::PROGRAM_VER, Body().i8(1));
+        ASSERT_TRUE(
+            pump_until(server.get(), [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
+        server->send(id::ROOM_CONNECT_OK, Body().i32(sn));
+        ASSERT_TRUE(pump_until(server.get(), [&] { return scene->session->IsConnectPlayer; }));
+    }
+    // The local player at (x, z), as the registry knows it after the server's answer.
+    world::MyPlayer* own_unit(std::int32_t sn, float x, float z) {
+        deliver(*scene->session, id::USERINFO, unit_info(sn, 1, 100, 100, x, z, -1, 3));
+        return scene->registry->myPlayer.get();
+    }
+
+    std::unique_ptr<LoopbackServer> server;
+    std::unique_ptr<BattleScene> scene;
+};
+
+TEST_F(SessionTest, VersionRequestOnConnectThenRoomZeroOnMatch) {
+    connect();
+    const Sent ver = server->received(id::PROGRAM_VER).at(0);
+    EXPECT_EQ(ver.fields.size(), 2u);
+    EXPECT_EQ(ver.i16(0), 4102);
+    EXPECT_FALSE(scene->loading_image->active_self());
+    EXPECT_EQ(scene->session->user_state(), CMainTitle::USER_STATE::WAITING_MATCHING);
+    server->send(id::PROGRAM_VER, Body().i8(1));
+    ASSERT_TRUE(
+        pump_until(server.get(), [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
+    const Sent room = server->received(id::ROOM_CONNECT).at(0);
+    EXPECT_EQ(room.fields.size(), 4u);
+    EXPECT_EQ(room.i32(0), 0);
+    // A connection made in time cancels the 5 s return.
+    advance(server.get(), 6.0f);
+    EXPECT_FALSE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, VersionMismatchOpensTheStorePageThenReturns) {
+    struct Case {
+        engine::Platform platform;
+        const char* url;
+    };
+    for (const Case c : {Case{engine::Platform::ios, "https://store.example/ios"},
+                         Case{engine::Platform::macos, "https://store.example/ios"},
+                         Case{engine::Platform::android, "https://store.example/android"},
+                         Case{engine::Platform::windows, "https://store.example/android"}}) {
+        SCOPED_TRACE(c.url);
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        engine::app().set_platform(c.platform);
+        connect();
+        server->send(id::PROGRAM_VER, Body().i8(0));
+        ASSERT_TRUE(pump_until(server.get(), [] {
+            return console_has("[hud] Client version does not match the game server version");
+        }));
+        EXPECT_EQ(scene->line1->text(), "Client version does not match the game server version");
+        advance(server.get(), 3.9f);
+        EXPECT_EQ(engine::journal().count(engine::JournalKind::url_opened), 0u);
+        advance(server.get(), 0.2f);
+        EXPECT_TRUE(engine::journal().contains(engine::JournalKind::url_opened, c.url));
+        advance(server.get(), 2.8f);
+        EXPECT_FALSE(scene->lobby_loaded());
+        advance(server.get(), 0.2f);
+        EXPECT_TRUE(scene->lobby_loaded());
+        EXPECT_TRUE(server->received(id::ROOM_CONNECT).empty());
+        scene.reset();
+    }
+}
+
+TEST_F(SessionTest, RoomFullShowsItsImageAndReturns) {
+    connect();
+    server->send(id::ROOM_CONNECT_FAILED);
+    ASSERT_TRUE(pump_until(server.get(), [&] { return scene->full_image->active_self(); }));
+    EXPECT_TRUE(console_has("[screen] room full"));
+    advance(server.get(), 2.9f);
+    EXPECT_FALSE(scene->lobby_loaded());
+    advance(server.get(), 0.2f);
+    EXPECT_TRUE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
+    SecurityPlayerPrefs::SetString("ID", "Mira");
+    SecurityPlayerPrefs::SetInt("LV", 12);
+    std::vector<std::string> calls;
+    battle::session_hooks().starting_items = [&] { calls.push_back("items"); };
+    connect();
+    scene->sheet->RefreshDataLoad();
+    scene->session->TeamSel(2);  // chosen before the join: reported with the stats
+    EXPECT_TRUE(server->received(id::TEAM_SEND).empty());
+    server->send(id::PROGRAM_VER, Body().i8(1));
+    ASSERT_TRUE(
+        pump_until(server.get(), [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
+    server->clear();
+    server->send(id::ROOM_CONNECT_OK, Body().i32(77));
+    ASSERT_TRUE(pump_until(server.get(), [&] { return scene->session->IsConnectPlayer; }));
+    EXPECT_EQ(scene->registry->m_MySN, 77);
+
+    advance(server.get(), 0.9f);
+    EXPECT_TRUE(server->received().empty());
+    advance(server.get(), 0.2f);
+    ASSERT_TRUE(pump_until(server.get(), [&] { return !server->received(id::ID_CHANGE).empty(); }));
+    const Sent identity = server->received(id::ID_CHANGE).at(0);
+    EXPECT_EQ(identity.str(0), "Mira");
+    EXPECT_EQ(identity.i32(2 + 4), 12);
+    EXPECT_TRUE(server->received(id::STATE_CHANGE).empty());
+
+    advance(server.get(), 0.8f);
+    EXPECT_TRUE(server->received(id::STATE_CHANGE).empty());
+    advance(server.get(), 0.2f);
+    ASSERT_TRUE(pump_until(server.get(), [&] { return !server->received(id::TEAM_SEND).empty(); }));
+    const auto& all = server->received();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].id, id::STATE_CHANGE);
+    EXPECT_EQ(all[1].fields.size(), 24u);
+    EXPECT_EQ(all[2].id, id::USERINFO);
+    EXPECT_EQ(all[2].i32(0), 77);
+    EXPECT_EQ(all[3].i32(0), 2);
+    EXPECT_EQ(calls, std::vector<std::string>{"items"});
+    EXPECT_FALSE(scene->session->userlistFind(77));  // the own unit is not pending
+
+    // A team is reported once per session.
+    scene->session->TeamSel(1);
+    EXPECT_EQ(scene->session->SelectTeam, 1);
+    advance(server.get(), 0.1f);
+    EXPECT_EQ(server->received(id::TEAM_SEND).size(), 1u);
+}
+
+TEST_F(SessionTest, TeamChosenAfterTheJoinIsReportedAtOnceAndZeroIsNoChoice) {
+    join(5);
+    scene->session->TeamSel(0);
+    advance(server.get(), 0.1f);
+    EXPECT_TRUE(server->received(id::TEAM_SEND).empty());
+    scene->session->TeamSel(1);
+    ASSERT_TRUE(pump_until(server.get(), [&] { return !server->received(id::TEAM_SEND).empty(); }));
+    EXPECT_TRUE(scene->session->IsTeamSend);
+    advance(server.get(), 2.5f);
+    EXPECT_EQ(server->received(id::TEAM_SEND).size(), 1u);
+}
+
+TEST_F(SessionTest, UnknownUnitsAreAskedForWithinThirtyFiveUnits) {
+    join(5);
+    ASSERT_NE(own_unit(5, 100.0f, 100.0f), nullptr);
+    server->clear();
+    struct Case {
+        std::int32_t sn;
+        float x;
+        float z;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {200, 134.9f, 100.0f, true},   // 34.9 away
+        {201, 135.0f, 100.0f, false},  // 35 away
+        {202, 100.0f, 64.0f, false},   // 36 away
+        {203, 120.0f, 120.0f, true},   // 28.3 away
+    };
+    for (const Case& c : cases) {
+        deliver(*scene->session, id::MOVING_USER, Body().i32(c.sn).f32(c.x).f32(c.z));
+        EXPECT_EQ(scene->session->userlistFind(c.sn), c.asked) << c.sn;
+    }
+    // Mentioned again, also inside an array: not asked twice.
+    deliver(*scene->session, id::MOVING_USER_ARRAY,
+            Body().i32(2).i32(200).f32(101.0f).f32(100.0f).i32(203).f32(101.0f).f32(100.0f));
+    ASSERT_TRUE(
+        pump_until(server.get(), [&] { return server->received(id::USERINFO).size() >= 2; }));
+    advance(server.get(), 0.1f);
+    const auto asked = server->received(id::USERINFO);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].i32(0), 200);
+    EXPECT_EQ(asked[1].i32(0), 203);
+
+    // Heights do not count: the own unit raised high still measures on the ground.
+    scene->registry->myPlayer->transform().set_position({100.0f, 500.0f, 100.0f});
+    scene->session->UserInfoReq(204, {130.0f, 0.0f, 100.0f});
+    EXPECT_TRUE(scene->session->userlistFind(204));
+
+    // The answer clears the SN, whatever it describes; a later mention asks again.
+    deliver(*scene->session, id::USERINFO, unit_info(200, 9, 1, 1, 101.0f, 100.0f, -1, 1));
+    EXPECT_FALSE(scene->session->userlistFind(200));
+    scene->session->UserInfoReq(200, {101.0f, 0.0f, 100.0f});
+    EXPECT_TRUE(scene->session->userlistFind(200));
+}
+
+TEST_F(SessionTest, WithoutALocalPlayerEveryUnknownUnitIsAskedFor) {
+    join(5);
+    scene->session->UserInfoReq(300, {5000.0f, 0.0f, 5000.0f});
+    EXPECT_TRUE(scene->session->userlistFind(300));
+}
+
+TEST_F(SessionTest, LossShowsTheLoadingImageAndReturnsAfterThreeSeconds) {
+    join(5);
+    server->close_client();
+    ASSERT_TRUE(pump_until(server.get(), [&] { return scene->loading_image->active_self(); }));
+    EXPECT_TRUE(console_has("[screen] loading"));
+    EXPECT_TRUE(scene->session->msgserver());
+    advance(server.get(), 2.9f);
+    EXPECT_FALSE(scene->lobby_loaded());
+    advance(server.get(), 0.2f);
+    EXPECT_TRUE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, NoConnectionReturnsAfterFiveSeconds) {
+    // Nobody listens on this port any more.
+    const std::uint16_t dead_port = server->port();
+    server.reset();
+    engine::settings().set_override("battle.port", std::to_string(dead_port));
+    scene = std::make_unique<BattleScene>();
+    engine::runtime().step(0.0f);
+    EXPECT_TRUE(scene->loading_image->active_self());
+    EXPECT_TRUE(console_has("[screen] loading"));
+    advance(nullptr, 4.9f);
+    EXPECT_FALSE(scene->lobby_loaded());
+    advance(nullptr, 0.2f);
+    EXPECT_TRUE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, NoServerForTheStoredIndexReturnsAfterFiveSeconds) {
+    SecurityPlayerPrefs::SetInt("svid", 9);
+    scene = std::make_unique<BattleScene>();
+    advance(nullptr, 5.1f);
+    EXPECT_TRUE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, DieScreenShowsOnce) {
+    connect();
+    scene->session->SetdieImage();
+    scene->session->SetdieImage();
+    EXPECT_TRUE(scene->die_image->active_self());
+    EXPECT_EQ(engine::journal().count(engine::JournalKind::console, "[screen] die"), 1u);
+}
+
+TEST_F(SessionTest, DuplicateSessionLeavesTheFirstCurrent) {
+    connect();
+    engine::create_object("second")->add_component<CMainTitle>();
+    EXPECT_EQ(CMainTitle::current.get(), scene->session);
+    EXPECT_TRUE(engine::journal().contains(engine::JournalKind::log_info, "NotSingle CMainTitle"));
+}
+
+constexpr std::int64_t kSec = engine::WallClock::ticks_per_second;
+
+TEST_F(SessionTest, ResumePenaltyByTimeAway) {
+    struct Case {
+        std::int64_t away;
+        std::size_t hp_losses;
+        std::int32_t seconds;
+    };
+    const std::vector<Case> cases = {
+        {kSec / 2, 1, 0},   {4 * kSec, 2, 4},   {7 * kSec, 2, 7},   {8 * kSec, 3, 8},
+        {12 * kSec, 4, 12}, {16 * kSec, 5, 16}, {20 * kSec, 6, 20}, {39 * kSec, 6, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away);
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        std::vector<std::int32_t> shortened;
+        battle::session_hooks().countdown_shorten = [&](std::int32_t s) { shortened.push_back(s); };
+        join(5);
+        world::MyPlayer* me = own_unit(5, 100.0f, 100.0f);
+        ASSERT_NE(me, nullptr);
+        me->ManaSetting(true);
+        const std::int32_t cold = me->GetCold();
+        const std::int32_t mana = me->GetMana();
+        advance(server.get(), 2.5f);  // the join's reports are out
+        server->clear();
+        engine::runtime().application_pause(true);
+        engine::wall_clock().advance_ticks(c.away);
+        engine::runtime().application_pause(false);
+        ASSERT_TRUE(pump_until(server.get(),
+                               [&] { return server->received(id::HPUP).size() >= c.hp_losses; }));
+        advance(server.get(), 0.1f);
+        const auto losses = server->received(id::HPUP);
+        EXPECT_EQ(losses.size(), c.hp_losses);
+        for (const Sent& s : losses)
+            EXPECT_EQ(s.i32(0), -1);
+        EXPECT_EQ(shortened, std::vector<std::int32_t>{c.seconds});
+        EXPECT_EQ(me->GetCold(), std::max(cold - 2 * c.seconds, 0));
+        EXPECT_EQ(me->GetMana(), std::max(mana - 2 * c.seconds, 0));
+        EXPECT_FALSE(scene->die_image->active_self());
+        scene.reset();
+    }
+}
+
+TEST_F(SessionTest, FortySecondsAwayEndsTheBattle) {
+    join(5);
+    own_unit(5, 100.0f, 100.0f);
+    advance(server.get(), 2.5f);
+    server->clear();
+    engine::runtime().application_pause(true);
+    engine::wall_clock().advance_ticks(40 * kSec);
+    engine::runtime().application_pause(false);
+    EXPECT_TRUE(scene->die_image->active_self());
+    ASSERT_TRUE(pump_until(server.get(), [&] { return server->peer_closed(); }));
+    EXPECT_TRUE(server->received(id::HPUP).empty());
+    // The loss that follows runs the 3 s return.
+    ASSERT_TRUE(pump_until(server.get(), [&] { return scene->session->msgserver(); }));
+    advance(server.get(), 3.1f);
+    EXPECT_TRUE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, ResumeEdgeCases) {
+    join(5);
+    // A resume measured from no pause counts as a long absence.
+    scene->session->on_application_pause(false);
+    EXPECT_TRUE(scene->die_image->active_self());
+}
+
+TEST_F(SessionTest, ResumeWithTheClockMovedBackOrNoPlayerChangesNothing) {
+    join(5);
+    advance(server.get(), 2.5f);
+    server->clear();
+    // No local player yet, under 40 s: nothing.
+    engine::runtime().application_pause(true);
+    engine::wall_clock().advance_ticks(10 * kSec);
+    engine::runtime().application_pause(false);
+    // The clock moved back during the pause: nothing.
+    own_unit(5, 100.0f, 100.0f);
+    engine::runtime().application_pause(true);
+    engine::wall_clock().set_ticks(engine::wall_clock().now_ticks() - 100 * kSec);
+    engine::runtime().application_pause(false);
+    advance(server.get(), 0.2f);
+    EXPECT_TRUE(server->received(id::HPUP).empty());
+    EXPECT_FALSE(scene->die_image->active_self());
+}
+
+}  // namespace
