@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -135,7 +136,22 @@ TEST_F(NetSessionLoopback, ConnectsTwiceReusesTheServiceAndLogsOnce) {
     EXPECT_EQ(s->service().get(), service);
     EXPECT_EQ(engine::journal().count(engine::JournalKind::log_error, "re connected."), 1u);
     EXPECT_TRUE(server.wait_for_accepted(2)) << "a second connection is started";
-    EXPECT_TRUE(pump_until([&] { return events.size() == 2; }));
+    ASSERT_TRUE(pump_until([&] { return events.size() == 2; }));
+
+    // The earlier connection still feeds the same queues: its frames and its loss arrive.
+    ASSERT_TRUE(server.send_to(0, frame(4114, 1)));
+    ASSERT_TRUE(server.send_to(1, frame(4114, 2)));
+    ASSERT_TRUE(pump_until([&] { return values.size() == 2; }));
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::int32_t>{1, 2}));
+    server.close(0);
+    ASSERT_TRUE(pump_until([&] { return events.size() == 3; }));
+    EXPECT_EQ(events.back(), NETWORK_EVENT::disconnected);
+
+    // Destroying the service closes whichever connection is still open.
+    engine::destroy(&s->object());
+    engine::testing::step_frames(1);
+    EXPECT_TRUE(server.wait_until([&] { return server.open_connections() == 0; }));
 }
 
 TEST_F(NetSessionLoopback, ADestroyedServiceClosesItsConnectionAndIgnoresLateCompletions) {
@@ -194,7 +210,7 @@ TEST_F(NetSessionLoopback, TheStoredServerIndexPicksTheHost) {
         session->manager->connect();
         ASSERT_TRUE(pump_until([&] { return session->connected == 1; }));
         EXPECT_TRUE(session->manager->is_connected());
-        EXPECT_EQ(server.accepted(), 1u);
+        EXPECT_TRUE(server.wait_for_accepted(1));  // the accept may land just after the connect
 
         session->manager->Disconnect();
         ASSERT_TRUE(pump_until([&] { return session->disconnected == 1; }));
