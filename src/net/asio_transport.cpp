@@ -82,8 +82,19 @@ bool AsioTransport::on_strand(Fn&& fn) {
     if (dead_.load(std::memory_order_acquire) || !self)
         return false;
     asio::dispatch(*strand_, [this, self, fn = std::forward<Fn>(fn)] {
-        if (socket_)
+        if (!socket_)
+            return;
+        // Posted from the main thread this runs as a handler of its own: an operation that
+        // cannot be started (out of memory) ends the connection, not the I/O thread, and
+        // never leaves it waiting for a completion that will not come.
+        try {
             fn(*socket_, self);
+        } catch (...) {
+            try {
+                self->on_removed();
+            } catch (...) {
+            }
+        }
     });
     return true;
 }

@@ -20,6 +20,10 @@ namespace KestrelClient {
 struct CKestrelClientService::Link {
     std::mutex mutex;
     std::shared_ptr<CRemoteServerPeer> gameserver;
+    // Peers of earlier connections of this service (a second connects while the first
+    // connection lives): a token holds its peer only weakly, so they are kept here to go on
+    // passing their frames and their loss to the same queues, and to be closed with it.
+    std::vector<std::shared_ptr<CRemoteServerPeer>> earlier;
     std::weak_ptr<CKestrelEventManager> event_manager;
     bool closed = false;  // the component is gone
 
@@ -40,6 +44,8 @@ struct CKestrelClientService::Link {
                 server_token->disconnect();
                 return;
             }
+            if (link->gameserver)
+                link->earlier.push_back(std::move(link->gameserver));
             link->gameserver = peer;
         }
         if (events)
@@ -93,13 +99,15 @@ void CKestrelClientService::on_application_quit() {
 void CKestrelClientService::on_destroy() {
     // Nobody can hear this connection any more: close it, and close one that completes
     // later at once.
-    std::shared_ptr<CRemoteServerPeer> peer;
+    std::vector<std::shared_ptr<CRemoteServerPeer>> peers;
     {
         std::lock_guard lock(link_->mutex);
         link_->closed = true;
-        peer = link_->gameserver;
+        peers = link_->earlier;
+        if (link_->gameserver)
+            peers.push_back(link_->gameserver);
     }
-    if (peer)
+    for (const std::shared_ptr<CRemoteServerPeer>& peer : peers)
         peer->token()->disconnect();
 }
 

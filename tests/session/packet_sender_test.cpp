@@ -46,7 +46,10 @@ class PacketSenderTest : public ::testing::Test {
     void SetUp() override { engine::runtime().reset(); }
     void TearDown() override {
         engine::runtime().reset();
+        // The next test of this program reads the build's settings again (battle.hosts);
+        // clearing alone would leave them out for every test that follows.
         engine::settings().clear();
+        engine::load_default_settings(true);
     }
 };
 

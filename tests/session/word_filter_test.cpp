@@ -156,3 +156,35 @@ TEST(WordFilter, BuildTableHasTheAgreedForm) {
                                                          {5, 9}, {6, 1},  {7, 2}};
     EXPECT_EQ(lengths, expected_lengths);
 }
+
+// Which longer words of the build's table are masked whole depends on where the shorter
+// words they contain stand: a reordering of the table changes what the server receives.
+TEST(WordFilter, BuildTableOrderEffectsKeepTheirCounts) {
+    std::vector<std::string> distinct;
+    for (const auto& e : session::word_filter_table()) {
+        if (std::find(distinct.begin(), distinct.end(), e.search) == distinct.end())
+            distinct.emplace_back(e.search);
+    }
+    int shorter_first = 0, longer_first = 0;
+    std::set<std::string> cut_short;  // longer words an earlier, shorter entry masks in part
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        for (std::size_t k = 0; k < distinct.size(); ++k) {
+            if (i == k || distinct[k].find(distinct[i]) == std::string::npos)
+                continue;
+            if (i < k) {
+                ++shorter_first;
+                cut_short.insert(distinct[k]);
+            } else {
+                ++longer_first;
+            }
+        }
+    }
+    EXPECT_EQ(shorter_first, 23);
+    EXPECT_EQ(cut_short.size(), 20u);
+    EXPECT_EQ(longer_first, 14);
+    for (const std::string& word : cut_short) {
+        const std::string out = filter(word);
+        EXPECT_NE(out, "*") << word;
+        EXPECT_NE(out.find('*'), std::string::npos) << word;
+    }
+}
