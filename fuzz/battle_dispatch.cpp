@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/main_title.hpp"
+#include "session/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"

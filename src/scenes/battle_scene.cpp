@@ -10,6 +10,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "scenes/battle_parts.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_pool.hpp"
@@ -92,8 +93,9 @@ void build_battle(engine::Scene& scene, int build_index) {
 
     scene.create_object("EventSystem")->add_component<engine::EventSystem>();
 
-    // The HUD's canvas, filled by the HUD; the session's screens; the attack buttons.
-    scene.create_object(kHudObject)->add_component<engine::Canvas>();
+    // The HUD's canvas; the session's screens; the attack buttons.
+    engine::Object* hud = scene.create_object(kHudObject);
+    hud->add_component<engine::Canvas>();
     engine::Object* screens = scene.create_object(kScreensObject);
     screens->add_component<engine::Canvas>()->set_sort_order(10);
     add_image(scene, "DieImage", &screens->transform(), false);
@@ -138,6 +140,8 @@ void build_battle(engine::Scene& scene, int build_index) {
         if (world::BattleManager* bm = registry.get())
             bm->AnimIndex(2);
     });
+
+    build_battle_session_and_hud(scene, *hud, *screens);
 
     const std::vector<BattleSceneStep> steps = battle_steps();
     for (const BattleSceneStep& step : steps)

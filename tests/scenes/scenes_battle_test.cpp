@@ -10,12 +10,18 @@
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
+#include "record/save_data_mgr.hpp"
 #include "scenes/scenes.hpp"
+#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
+#include "world/info_msg_manager.hpp"
+#include "world/info_ui.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_pool.hpp"
 #include "world/object_state.hpp"
 #include "world/spawn_ranges.hpp"
+#include "world/target_ui.hpp"
+#include "world/tip_list_manager.hpp"
 
 namespace {
 
@@ -86,8 +92,20 @@ TEST_F(SceneTest, BattleSceneHoldsTheObjectsOtherPartsFindByName) {
     for (const char* name : {"DieImage", "LoadingImage", "FullImage"}) {
         engine::Object* o = scenes::find_scene_object(name);
         ASSERT_NE(o, nullptr) << name;
-        EXPECT_FALSE(o->active_self()) << name;
+        // Only the loading image shows, while the session has no connection yet.
+        EXPECT_EQ(o->active_self(), std::string_view(name) == "LoadingImage") << name;
     }
+    // The battle session, the character sheet and the HUD are part of the scene.
+    CMainTitle* session = engine::find_object_of_type<CMainTitle>(true);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->DieImage.get(), scenes::find_scene_object("DieImage"));
+    EXPECT_EQ(session->LoadingImage.get(), scenes::find_scene_object("LoadingImage"));
+    EXPECT_EQ(session->FullImage.get(), scenes::find_scene_object("FullImage"));
+    EXPECT_NE(SaveDataMgr::current.get(), nullptr);
+    EXPECT_NE(world::InfoMsgManager::current.get(), nullptr);
+    EXPECT_NE(world::TipListManager::current.get(), nullptr);
+    EXPECT_NE(engine::find_object_of_type<world::InfoUI>(true), nullptr);
+    EXPECT_NE(engine::find_object_of_type<world::TargetFloor>(true), nullptr);
     engine::Object* hud = scenes::find_scene_object(scenes::kHudObject);
     ASSERT_NE(hud, nullptr);
     EXPECT_NE(hud->get_component<engine::Canvas>(), nullptr);

@@ -12,6 +12,7 @@
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "scenes/scenes.hpp"
+#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/later_hooks.hpp"
 #include "world/my_player.hpp"
@@ -44,6 +45,10 @@ class BattleTest : public ::testing::Test {
             [this](const world::OutgoingMessage& m) { sent.push_back(m); });
         scenes::register_all();
         ASSERT_TRUE(engine::runtime().load_scene_now(build_index));
+        // The world is tested without a battle server: the scene's session would otherwise
+        // give up on its connection after 5 s and return to the lobby.
+        if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
+            engine::destroy(&session->object());
         engine::testing::step_frames(1);
         ASSERT_NE(world::BattleManager::current.get(), nullptr);
     }

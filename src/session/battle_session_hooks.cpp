@@ -1,4 +1,4 @@
-#include "battle/battle_session_hooks.hpp"
+#include "session/battle_session_hooks.hpp"
 
 namespace battle {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "battle/battle_session_hooks.hpp"
+#include "session/battle_session_hooks.hpp"
 #include "battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
 

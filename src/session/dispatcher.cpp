@@ -10,10 +10,10 @@
 #include <limits>
 #include <string>
 
-#include "battle/battle_session_hooks.hpp"
-#include "battle/dispatcher_reader.hpp"
-#include "battle/dispatcher_rewards.hpp"
-#include "battle/main_title.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/dispatcher_reader.hpp"
+#include "session/dispatcher_rewards.hpp"
+#include "session/main_title.hpp"
 #include "session/packet_sender.hpp"
 #include "session/protocol.hpp"
 #include "world/battle_manager.hpp"

@@ -1,4 +1,4 @@
-#include "battle/dispatcher_rewards.hpp"
+#include "session/dispatcher_rewards.hpp"
 
 #include <algorithm>
 #include <limits>

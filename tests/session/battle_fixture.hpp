@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "battle/ids.hpp"
-#include "battle/main_title.hpp"
+#include "session/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/log.hpp"

@@ -1,4 +1,4 @@
-#include "battle/battle_session_pause.hpp"
+#include "session/battle_session_pause.hpp"
 
 #include <limits>
 

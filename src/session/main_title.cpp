@@ -1,10 +1,10 @@
-#include "battle/main_title.hpp"
+#include "session/main_title.hpp"
 
 #include <cmath>
 
-#include "battle/battle_session_hooks.hpp"
-#include "battle/battle_session_lobby.hpp"
-#include "battle/battle_session_pause.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/battle_session_lobby.hpp"
+#include "session/battle_session_pause.hpp"
 #include "engine/app.hpp"
 #include "engine/current.hpp"
 #include "engine/log.hpp"

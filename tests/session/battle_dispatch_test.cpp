@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_session_hooks.hpp"
-#include "battle/dispatcher_rewards.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/dispatcher_rewards.hpp"
 #include "battle_fixture.hpp"
 #include "world/later_hooks.hpp"
 

@@ -1,0 +1,201 @@
+#include "app/client.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/autoplay.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/prefs_sqlite.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/settings.hpp"
+#include "engine/time.hpp"
+#include "net/io_runtime.hpp"
+#include "record/security_player_prefs.hpp"
+#include "scenes/scenes.hpp"
+
+namespace app {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+// The longest frame the real-time loop hands the game: a stall (a debugger, a suspended
+// terminal) does not turn into one huge step.
+constexpr double kMaxFrameSeconds = 0.1;
+
+constexpr const char* kProfileFile = "prefs.sqlite3";
+
+}  // namespace
+
+std::string summary_line(const Summary& s) {
+    const BattleCounters& b = s.battle;
+    return fmt::format(
+        "summary: {} frames, {} messages handled, {} units seen ({} monsters, {} players, {} "
+        "resources, "
+        "{} objects), {} deaths, {} chat lines",
+        s.frames, b.messages, b.units_seen, b.units_by_kind[0], b.units_by_kind[1],
+        b.units_by_kind[2], b.units_by_kind[3], b.deaths, b.chat_lines);
+}
+
+Client::Client(ClientOptions options) : options_(std::move(options)) {}
+
+Client::~Client() {
+    shutdown();
+}
+
+void Client::request_stop() noexcept {
+    g_stop.store(true, std::memory_order_relaxed);
+}
+bool Client::stop_requested() noexcept {
+    return g_stop.load(std::memory_order_relaxed);
+}
+void Client::clear_stop() noexcept {
+    g_stop.store(false, std::memory_order_relaxed);
+}
+
+int Client::battle_scene_for(std::int32_t svid) {
+    if (svid == 2 || svid == 5)
+        return scenes::kBattleColdScene;
+    if (svid == 4)
+        return scenes::kBattleSmallScene;
+    return scenes::kBattleScene;
+}
+
+int Client::start_scene() {
+    // Until the lobby and its start routing exist, the game starts in the battle of the
+    // stored server.
+    return battle_scene_for(SecurityPlayerPrefs::GetInt("svid", 0));
+}
+
+bool Client::start(std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error != nullptr)
+            *error = std::move(why);
+        return false;
+    };
+    if (started_)
+        return fail("the client has started already");
+
+    engine::set_console_echo(!options_.quiet);
+    engine::set_log_quiet(options_.quiet);
+
+    engine::load_default_settings();
+    for (const auto& file : options_.config_files) {
+        std::string why;
+        if (!engine::settings().load_file(file, &why))
+            return fail(fmt::format("{}: {}", file.string(), why));
+    }
+    for (const std::string& a : options_.assignments) {
+        if (!engine::settings().parse_assignment(a))
+            return fail("--set needs key=value, got: " + a);
+    }
+
+    if (options_.language)
+        engine::app().set_system_language(*options_.language);
+    engine::random().seed(options_.seed);
+
+    if (options_.memory_profile) {
+        engine::set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
+    } else if (!options_.profile.empty()) {
+        std::string why;
+        auto store = engine::SqlitePreferenceStore::open(options_.profile / kProfileFile, &why);
+        if (!store)
+            return fail(
+                fmt::format("cannot open the profile in {}: {}", options_.profile.string(), why));
+        engine::set_prefs(std::move(store));
+    } else {
+        std::string why;
+        if (!engine::use_file_prefs(&why))
+            return fail("cannot open the profile: " + why);
+    }
+
+    scenes::register_all();
+    if (options_.autoplay)
+        autoplay_ = std::make_unique<AutoPlay>(options_.seed);
+
+    const int scene = options_.scene.value_or(start_scene());
+    if (!engine::runtime().load_scene_now(scene))
+        return fail(fmt::format("there is no scene {}", scene));
+    started_ = true;
+    report_scene();
+    return true;
+}
+
+void Client::report_scene() {
+    engine::Scene& scene = engine::active_scene();
+    if (scene.build_index() == last_scene_ && &scene == last_scene_object_)
+        return;
+    last_scene_ = scene.build_index();
+    last_scene_object_ = &scene;
+    engine::console_line(fmt::format("[scene] {} {}", scene.build_index(), scene.name()));
+}
+
+void Client::step(float dt) {
+    if (!started_ || shut_down_)
+        return;
+    engine::runtime().step(dt);
+    ++frames_;
+    report_scene();
+    watch_.after_frame();
+    if (autoplay_)
+        autoplay_->after_frame();
+}
+
+void Client::run() {
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / options_.rate));
+    const auto begin = clock::now();
+    const auto limit = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(options_.seconds));
+    auto last = begin;
+    auto next = begin;
+    while (started_ && !shut_down_ && !stop_requested() && !engine::app().quit_requested()) {
+        const auto now = clock::now();
+        if (options_.seconds > 0 && now - begin >= limit)
+            break;
+        const double dt =
+            std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxFrameSeconds);
+        last = now;
+        step(static_cast<float>(dt));
+        next += period;
+        // Behind by more than a frame (a slow frame): start counting again from now rather
+        // than running a burst of frames to catch up.
+        if (next < now)
+            next = now;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+void Client::shutdown() {
+    if (!started_ || shut_down_)
+        return;
+    shut_down_ = true;
+    // Every component hears the quit: the battle session closes its connection; the store
+    // is saved.
+    engine::runtime().quit();
+    // Every scene object destroyed (their disable and destroy steps run), swept in a frame
+    // of no time.
+    for (engine::Object* o : engine::active_scene().root_objects())
+        engine::destroy(o);
+    for (engine::Object* o : engine::runtime().persistent_scene().root_objects())
+        engine::destroy(o);
+    engine::runtime().step(0.0f);
+    // What is still connected is disconnected, the I/O threads stopped and joined.
+    Kestrel::IoRuntime::shutdown();
+    engine::prefs().save();
+}
+
+Summary Client::summary() const {
+    Summary s;
+    s.frames = frames_;
+    s.battle = watch_.counters();
+    return s;
+}
+
+}  // namespace app

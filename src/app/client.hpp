@@ -1,0 +1,78 @@
+#pragma once
+// The headless game client: the engine with the game's scenes, a preference store, the
+// settings of a run, frames stepped by real time (or by the caller, for tests), what a
+// player would see as console lines, and an orderly shutdown.
+//
+//     app::Client client(options);
+//     if (!client.start(&error)) ...
+//     client.run();        // 60 Hz of real time until stopped, --seconds or quit
+//     client.shutdown();   // runtime quit, scene objects destroyed, network down, I/O
+//                          // threads joined, store saved
+//
+// One client per process: the engine is a process-wide service.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/battle_watch.hpp"
+#include "app/options.hpp"
+
+namespace app {
+
+struct Summary {
+    std::int64_t frames = 0;
+    BattleCounters battle;
+};
+
+// "summary: N frames, N messages handled, N units seen (...)".
+std::string summary_line(const Summary& s);
+
+class Client {
+  public:
+    explicit Client(ClientOptions options);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Settings, language, preference store, scenes, and the first scene opened. False with a
+    // reason when a settings file, the store or the scene cannot be had.
+    bool start(std::string* error);
+    // One frame of `dt` seconds of game time.
+    void step(float dt);
+    // Frames paced by real time at the options' rate, until stop(), the options' seconds or
+    // the application's quit.
+    void run();
+    // Safe from a signal handler and from any thread.
+    static void request_stop() noexcept;
+    static bool stop_requested() noexcept;
+    static void clear_stop() noexcept;
+    // In order: the runtime's quit (every component hears it, the store is saved), every
+    // scene object destroyed, every connection closed and the I/O threads stopped and
+    // joined, the store saved. Runs once; the destructor runs it when it has not run.
+    void shutdown();
+
+    Summary summary() const;
+    bool started() const { return started_; }
+    const ClientOptions& options() const { return options_; }
+
+    // The battle scene of the stored server index "svid": 2 or 5 → 6, 4 → 5, else 2.
+    static int battle_scene_for(std::int32_t svid);
+    // Where the game starts without --scene.
+    static int start_scene();
+
+  private:
+    void report_scene();
+
+    ClientOptions options_;
+    BattleWatch watch_;
+    std::unique_ptr<class AutoPlay> autoplay_;
+    std::int64_t frames_ = 0;
+    bool started_ = false;
+    bool shut_down_ = false;
+    int last_scene_ = -2;
+    const void* last_scene_object_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#include "app/options.hpp"
+
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+std::optional<engine::SystemLanguage> parse_language(std::string_view code) {
+    if (code == "ko")
+        return engine::SystemLanguage::korean;
+    if (code == "ja")
+        return engine::SystemLanguage::japanese;
+    if (code == "en")
+        return engine::SystemLanguage::english;
+    return std::nullopt;
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    ClientOptions opt;
+    std::string lang;
+    int scene = -1;
+    std::vector<std::string> configs;
+    std::string profile;
+
+    CLI::App cli{
+        "ironmere: the headless game client.\n"
+        "Starts the game, opens the start scene (or --scene N) and runs frames at 60 Hz until it\n"
+        "is stopped or --seconds have passed. What a player would see goes to stdout as lines:\n"
+        "  [hud] / [hud2]   the battle HUD's two message lines (kill notices on the second)\n"
+        "  [screen] ...     the loading, room-full and die screens\n"
+        "  [scene] N name   a scene change\n"
+        "  [net] [unit] [fight] [chat] [world]   the connection, units appearing and dying,\n"
+        "                   attacks on you, chat lines and a short status every few seconds\n"
+        "  summary: ...     frames run, messages handled and units seen, at the end\n"
+        "The engine log goes to stderr.\n"
+        "Settings come from config/ironmere.toml, then each --config file, then the environment\n"
+        "(IRONMERE_<KEY>, e.g. IRONMERE_BATTLE_PORT), then --set (e.g. --set battle.port=5000;\n"
+        "keys: battle.hosts, battle.port, rank.host, rank.port, links.*). Secrets are read from\n"
+        "IRONMERE_SECRETS_FILE or the setting secrets.file, else the development file.",
+        "ironmere"};
+    cli.add_option("--scene", scene, "open this build index directly (1 lobby, 2/5/6 battle maps)")
+        ->check(CLI::Range(0, 1000));
+    cli.add_option("--seconds", opt.seconds, "stop after this many seconds of real time (0: never)")
+        ->check(CLI::Range(0.0, 1e7));
+    cli.add_option("--config", configs,
+                   "an extra settings file (TOML), read after config/ironmere.toml")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--set", opt.assignments, "a setting as key=value (repeatable)");
+    cli.add_option("--profile", profile,
+                   "folder of the preference store's file (default: the user's data directory)");
+    cli.add_flag("--memory-profile", opt.memory_profile,
+                 "keep the preference store in memory only");
+    cli.add_option("--lang", lang, "device language: ko, ja or en (default: from the locale)")
+        ->check(CLI::IsMember({"ko", "ja", "en"}));
+    cli.add_flag("--quiet", opt.quiet, "print only errors");
+    cli.add_flag("--autoplay", opt.autoplay, "walk, attack and chat by itself (a second player)");
+    cli.add_option("--seed", opt.seed, "seed of the game's random choices")->capture_default_str();
+    cli.add_option("--rate", opt.rate, "frames per second")
+        ->check(CLI::Range(1.0, 1000.0))
+        ->capture_default_str();
+
+    CommandLine result;
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream out;
+        std::ostringstream err;
+        result.exit_code = cli.exit(e, out, err);
+        result.output = out.str() + err.str();
+        return result;
+    }
+    for (const std::string& c : configs)
+        opt.config_files.emplace_back(c);
+    for (const std::string& a : opt.assignments) {
+        if (a.find('=') == std::string::npos || a.front() == '=') {
+            result.exit_code = 2;
+            result.output = "--set needs key=value, got: " + a + "\n";
+            return result;
+        }
+    }
+    if (scene >= 0)
+        opt.scene = scene;
+    if (!profile.empty())
+        opt.profile = profile;
+    if (!lang.empty())
+        opt.language = parse_language(lang);
+    result.options = std::move(opt);
+    return result;
+}
+
+}  // namespace app

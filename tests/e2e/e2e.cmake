@@ -1,0 +1,30 @@
+# The headless client end to end against the stand-in battle server (a child process), over
+# loopback: the battle session's flow, the battle world, and a long run against a hostile
+# server.
+if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_test_support)
+  add_library(ironmere_e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/relay.cpp)
+  target_include_directories(ironmere_e2e_support PUBLIC ${IRONMERE_SOURCE_DIR}/tests ${IRONMERE_SOURCE_DIR}/src)
+  target_link_libraries(ironmere_e2e_support PUBLIC ironmere_options ironmere_app ironmere_test_support)
+
+  ironmere_test(e2e_battle_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/battle_flow_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/battle_world_test.cpp
+    DEPS ironmere_e2e_support
+    LABELS threads
+    TIMEOUT 120)
+  add_dependencies(e2e_battle_tests ironmere-battle-server)
+
+  # The long run: a minute against a hostile server.
+  ironmere_test(e2e_hostile_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/hostile_test.cpp
+    DEPS ironmere_e2e_support
+    LABELS threads
+    TIMEOUT 300)
+  add_dependencies(e2e_hostile_tests ironmere-battle-server)
+
+  ironmere_test(e2e_client_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_app_test.cpp
+    DEPS ironmere_app ironmere_test_support)
+  add_dependencies(e2e_client_tests ironmere)
+endif()
