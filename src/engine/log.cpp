@@ -96,10 +96,30 @@ void log(LogLevel level, std::string_view text) {
         write_line(stderr, prefix, text);
 }
 
+std::string terminal_safe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c < 0x20 || c == 0x7F) {
+            out.push_back(' ');
+        } else if (c == 0xC2 && next >= 0x80 && next < 0xA0) {
+            out.push_back(' ');  // a C1 control character
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
 void console_line(std::string_view text) {
     journal().record(JournalKind::console, text);
+    // Console lines carry text from servers and players: no control character may reach
+    // the terminal, and a line stays one line.
     if (g_console_echo)
-        write_line(stdout, "", text);
+        write_line(stdout, "", terminal_safe(text));
 }
 
 void set_log_echo(bool on) {

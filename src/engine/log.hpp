@@ -38,7 +38,7 @@ struct JournalEntry {
 };
 
 class Journal {
-public:
+  public:
     void record(JournalKind kind, std::string_view text);
     std::vector<JournalEntry> entries() const;
     // Texts of every entry of one kind, oldest first.
@@ -50,7 +50,7 @@ public:
     // The journal keeps at most this many entries; the oldest go first.
     void set_capacity(std::size_t n);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<JournalEntry> entries_;
     std::size_t capacity_ = 200000;
@@ -61,13 +61,23 @@ Journal& journal();
 enum class LogLevel { info, warning, error };
 
 void log(LogLevel level, std::string_view text);
-inline void log_info(std::string_view text) { log(LogLevel::info, text); }
-inline void log_warning(std::string_view text) { log(LogLevel::warning, text); }
-inline void log_error(std::string_view text) { log(LogLevel::error, text); }
+inline void log_info(std::string_view text) {
+    log(LogLevel::info, text);
+}
+inline void log_warning(std::string_view text) {
+    log(LogLevel::warning, text);
+}
+inline void log_error(std::string_view text) {
+    log(LogLevel::error, text);
+}
 
 // A whole line on stdout (a newline is added), written atomically with respect to other
 // console lines, from any thread.
+// Control characters (line breaks, escapes) are written as blanks; the journal keeps the
+// text as given.
 void console_line(std::string_view text);
+// `text` with every C0 and C1 control character replaced by a blank.
+std::string terminal_safe(std::string_view text);
 
 // Output switches (the journal records regardless): stderr for the engine log, stdout for
 // console lines. Tests usually keep both on; the front end's quiet mode turns them down.

@@ -70,4 +70,25 @@ TEST(Journal, ConsoleLinesFromManyThreadsAreAllRecorded) {
     }
 }
 
+TEST(ConsoleLine, ControlCharactersNeverReachTheTerminal) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case c : {Case{"plain text", "plain text"}, Case{"two\nlines", "two lines"},
+                         Case{"\x1b[31mred\x1b[0m", " [31mred [0m"}, Case{"tab\there", "tab here"},
+                         Case{"c1 \xc2\x9b"
+                              "2J",
+                              "c1  2J"},
+                         Case{"keeps \xc3\xa9 and \xea\xb0\x80", "keeps \xc3\xa9 and \xea\xb0\x80"},
+                         Case{"del\x7f", "del "}, Case{"cut \xc2", "cut \xc2"}}) {
+        EXPECT_EQ(engine::terminal_safe(c.in), c.out) << c.in;
+    }
+    // The journal keeps what was given.
+    engine::journal().clear();
+    engine::set_console_echo(false);
+    engine::console_line("a\nb");
+    EXPECT_TRUE(engine::journal().contains(engine::JournalKind::console, "a\nb"));
+}
+
 }  // namespace
