@@ -15,11 +15,11 @@
 namespace ironmere_bench {
 
 struct RatioSpec {
-    std::string name;        // e.g. "net_codec"
-    std::string numerator;   // benchmark name (as registered, without arguments' suffix)
-    std::string denominator; // benchmark name; empty: use denominator_ns
+    std::string name;         // e.g. "net_codec"
+    std::string numerator;    // benchmark name (as registered, without arguments' suffix)
+    std::string denominator;  // benchmark name; empty: use denominator_ns
     double denominator_ns = 0;
-    std::string op = "<=";   // "<=" or ">="
+    std::string op = "<=";  // "<=" or ">="
     double target = 1;
     // Which figure: "time" (real ns per iteration) or a user counter's name
     // (items_per_second and the like); for counters, higher is better.
@@ -27,15 +27,17 @@ struct RatioSpec {
 };
 
 class CollectingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
             std::string name = run.run_name.function_name;
             Figures& f = figures[name];
             f.time_ns = run.GetAdjustedRealTime() * unit_to_ns(run.time_unit);
-            for (const auto& [k, counter] : run.counters) f.counters[k] = counter.value;
+            for (const auto& [k, counter] : run.counters)
+                f.counters[k] = counter.value;
         }
     }
     struct Figures {
@@ -44,21 +46,28 @@ public:
     };
     std::map<std::string, Figures> figures;
 
-private:
+  private:
     static double unit_to_ns(benchmark::TimeUnit u) {
         switch (u) {
-            case benchmark::kSecond: return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default: return 1;
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1;
         }
     }
 };
 
-inline double figure_of(const CollectingReporter& r, const std::string& bench, const std::string& figure) {
+inline double figure_of(const CollectingReporter& r, const std::string& bench,
+                        const std::string& figure) {
     auto it = r.figures.find(bench);
-    if (it == r.figures.end()) return 0;
-    if (figure == "time") return it->second.time_ns;
+    if (it == r.figures.end())
+        return 0;
+    if (figure == "time")
+        return it->second.time_ns;
     auto c = it->second.counters.find(figure);
     return c == it->second.counters.end() ? 0 : c->second;
 }
@@ -72,7 +81,8 @@ inline int run_with_ratio(int argc, char** argv, const RatioSpec& spec) {
     double den = spec.denominator.empty() ? spec.denominator_ns
                                           : figure_of(reporter, spec.denominator, spec.figure);
     double ratio = den > 0 ? num / den : 0;
-    std::printf("RATIO %s %.3f target %s %g\n", spec.name.c_str(), ratio, spec.op.c_str(), spec.target);
+    std::printf("RATIO %s %.3f target %s %g\n", spec.name.c_str(), ratio, spec.op.c_str(),
+                spec.target);
     return 0;
 }
 

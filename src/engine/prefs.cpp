@@ -6,15 +6,20 @@ namespace engine {
 
 std::int32_t PreferenceStore::get_int(std::string_view key, std::int32_t default_value) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return default_value;
-    if (const auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
+    if (it == values_.end())
+        return default_value;
+    if (const auto* v = std::get_if<std::int32_t>(&it->second))
+        return *v;
     return default_value;
 }
 
-std::string PreferenceStore::get_string(std::string_view key, std::string_view default_value) const {
+std::string PreferenceStore::get_string(std::string_view key,
+                                        std::string_view default_value) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::string(default_value);
-    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+    if (it == values_.end())
+        return std::string(default_value);
+    if (const auto* v = std::get_if<std::string>(&it->second))
+        return *v;
     return std::string(default_value);
 }
 
@@ -26,14 +31,19 @@ void PreferenceStore::set_string(std::string_view key, std::string_view value) {
     values_.insert_or_assign(std::string(key), Value{std::string(value)});
 }
 
-bool PreferenceStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferenceStore::has_key(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void PreferenceStore::delete_key(std::string_view key) {
     auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it != values_.end())
+        values_.erase(it);
 }
 
-void PreferenceStore::delete_all() { values_.clear(); }
+void PreferenceStore::delete_all() {
+    values_.clear();
+}
 
 void PreferenceStore::save() {
     if (persist(values_)) {
@@ -51,7 +61,9 @@ std::unique_ptr<PreferenceStore>& slot() {
 }
 }  // namespace
 
-PreferenceStore& prefs() { return *slot(); }
+PreferenceStore& prefs() {
+    return *slot();
+}
 
 void set_prefs(std::unique_ptr<PreferenceStore> store) {
     slot() = store ? std::move(store) : std::make_unique<MemoryPreferenceStore>();

@@ -16,7 +16,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     using Value = std::variant<std::int32_t, std::string>;
 
     virtual ~PreferenceStore() = default;
@@ -34,21 +34,23 @@ public:
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
     std::size_t save_count() const { return save_count_; }
 
-protected:
+  protected:
     // Replaces the durable state with `values` as one unit. Returns false when it failed
     // (the old durable state stays).
     virtual bool persist(const std::map<std::string, Value, std::less<>>& values) = 0;
     // Loads the durable state, replacing what is in memory.
-    void replace_values(std::map<std::string, Value, std::less<>> values) { values_ = std::move(values); }
+    void replace_values(std::map<std::string, Value, std::less<>> values) {
+        values_ = std::move(values);
+    }
 
-private:
+  private:
     std::map<std::string, Value, std::less<>> values_;
     std::size_t save_count_ = 0;
 };
 
 // Keeps everything in memory; save() only counts and journals.
 class MemoryPreferenceStore final : public PreferenceStore {
-protected:
+  protected:
     bool persist(const std::map<std::string, Value, std::less<>>&) override { return true; }
 };
 

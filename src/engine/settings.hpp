@@ -21,7 +21,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     // Adds the keys of a TOML file (later files win over earlier ones). False with a
     // reason when the file cannot be read or parsed; nothing is added then.
     bool load_file(const std::filesystem::path& path, std::string* error = nullptr);
@@ -45,7 +45,7 @@ public:
 
     static std::string environment_name(std::string_view key);
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> files_;
     std::map<std::string, std::vector<std::string>, std::less<>> lists_;
     std::map<std::string, std::string, std::less<>> overrides_;
@@ -71,7 +71,7 @@ bool load_default_settings(bool force = false);
 
 // The secrets: loaded on first use from the file named as described above.
 class Secrets {
-public:
+  public:
     std::optional<std::string> get(std::string_view key) const;
     std::string get_string(std::string_view key, std::string_view default_value = {}) const;
     std::int64_t get_int(std::string_view key, std::int64_t default_value = 0) const;
@@ -85,7 +85,7 @@ public:
     // The file the secrets came from (its name only is ever shown, never a value).
     const std::filesystem::path& source() const { return source_; }
 
-private:
+  private:
     void ensure_loaded() const;
     Settings values_;
     mutable bool loaded_ = false;

@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
-#include "session/battle_session_hooks.hpp"
-#include "session/dispatcher_rewards.hpp"
 #include "e2e/e2e_fixture.hpp"
 #include "engine/navigation.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/dispatcher_rewards.hpp"
 #include "session/packet_sender.hpp"
 #include "world/later_hooks.hpp"
 #include "world/object_state.hpp"

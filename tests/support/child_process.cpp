@@ -15,10 +15,12 @@ namespace test_support {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -37,8 +39,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0 && !status_) stop();
-    if (out_fd_ >= 0) close(out_fd_);
+    if (pid_ > 0 && !status_)
+        stop();
+    if (out_fd_ >= 0)
+        close(out_fd_);
 }
 
 std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds timeout) {
@@ -49,17 +53,23 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
             pending_.erase(0, nl + 1);
             return line;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || out_fd_ < 0) return std::nullopt;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_fd_ < 0)
+            return std::nullopt;
         pollfd p{out_fd_, POLLIN, 0};
         int r = poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return std::nullopt;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return std::nullopt;
         char buf[4096];
         ssize_t n = ::read(out_fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            if (pending_.empty()) return std::nullopt;
+            if (pending_.empty())
+                return std::nullopt;
             std::string line = std::move(pending_);
             pending_.clear();
             return line;
@@ -72,17 +82,23 @@ std::optional<std::string> ChildProcess::wait_for_prefix(const std::string& pref
                                                          std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
         auto line = read_line(left);
-        if (!line) return std::nullopt;
-        if (line->rfind(prefix, 0) == 0) return line->substr(prefix.size());
+        if (!line)
+            return std::nullopt;
+        if (line->rfind(prefix, 0) == 0)
+            return line->substr(prefix.size());
     }
 }
 
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
-    if (status_) return status_;
-    if (pid_ <= 0) return std::nullopt;
+    if (status_)
+        return status_;
+    if (pid_ <= 0)
+        return std::nullopt;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int status = 0;
@@ -91,16 +107,20 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return status_;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 int ChildProcess::stop() {
-    if (status_) return *status_;
-    if (pid_ <= 0) return -1;
+    if (status_)
+        return *status_;
+    if (pid_ <= 0)
+        return -1;
     kill(pid_, SIGTERM);
-    if (auto s = wait(std::chrono::seconds(5))) return *s;
+    if (auto s = wait(std::chrono::seconds(5)))
+        return *s;
     kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);

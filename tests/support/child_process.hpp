@@ -10,7 +10,7 @@
 namespace test_support {
 
 class ChildProcess {
-public:
+  public:
     // Starts `program` with `args`; stdout is piped to this process, stderr is inherited.
     ChildProcess(const std::string& program, const std::vector<std::string>& args);
     ~ChildProcess();
@@ -23,13 +23,14 @@ public:
     // when nothing arrives within `timeout`.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout);
     // Reads lines until one starts with `prefix`; returns the rest of that line.
-    std::optional<std::string> wait_for_prefix(const std::string& prefix, std::chrono::milliseconds timeout);
+    std::optional<std::string> wait_for_prefix(const std::string& prefix,
+                                               std::chrono::milliseconds timeout);
     // Sends SIGTERM, waits for the child and returns its exit status (-1 when killed by a signal).
     int stop();
     // Waits for the child to end by itself; nullopt when it has not ended within `timeout`.
     std::optional<int> wait(std::chrono::milliseconds timeout);
 
-private:
+  private:
     int pid_ = -1;
     int out_fd_ = -1;
     std::string pending_;
