@@ -12,4 +12,12 @@ namespace scenes {
 void build_battle_session_and_hud(engine::Scene& scene, engine::Object& hud,
                                   engine::Object& screens);
 
+// The chat (input, bubbles, name labels) and the in-battle ranking panel.
+void build_battle_chat_and_ranking(engine::Scene& scene, engine::Object& hud);
+// The day and night cycle, the play zone, the follow camera and the minimap.
+void build_battle_weather_and_camera(engine::Scene& scene, engine::Object& hud,
+                                     engine::Object& camera);
+// The local player's controls: joystick, run button, and what the local player needs.
+void build_battle_player_controls(engine::Scene& scene, engine::Object& controls);
+
 }  // namespace scenes
