@@ -41,10 +41,8 @@ void InfoUI::fixed_update() {
     const BattleManager* registry = BattleManager::current.get();
     if (registry == nullptr)
         return;
-    MyPlayer* player = registry->myPlayer.get();
-    if (player == nullptr)
-        return;
-    PlayerState = player;
+    // Until the registry has its local player the panel reads zero hit points.
+    PlayerState = registry->myPlayer;
     engine::Slider* hp = HpSlider.get();
     if (hp != nullptr)
         hp->set_value(0.0f);

@@ -219,6 +219,26 @@ TEST_F(HudTest, OwnPanelShowsTheNameAndWaitsForTheLocalPlayer) {
     EXPECT_EQ(panel.level->text(), "LV.1");
 }
 
+TEST_F(HudTest, OwnPanelReadsZeroWhileTheRegistryHasNoLocalPlayer) {
+    OwnPanel panel;
+    // The scene left the bar full.
+    panel.hp->set_max_value(100.0f);
+    panel.hp->set_value(100.0f);
+    panel.hp_text->set_text("100/100");
+    hud_test::LocalPlayer me;
+    me.registry->myPlayer.reset();
+    engine::testing::step_frames(2);
+    EXPECT_EQ(panel.ui->PlayerState.get(), nullptr);
+    EXPECT_FLOAT_EQ(panel.hp->value(), 0.0f);
+    EXPECT_EQ(panel.hp_text->text(), "0/100");
+    // The player announced later is still found.
+    me.registry->myPlayer = me.player;
+    me.state->InitMaxHP(85, 120);
+    step_seconds(0.1f);
+    EXPECT_EQ(panel.ui->PlayerState.get(), me.player);
+    EXPECT_EQ(panel.hp_text->text(), "85/120");
+}
+
 TEST_F(HudTest, OwnPanelNameComesFromTheStore) {
     SecurityPlayerPrefs::SetString("ID", "Mira");
     OwnPanel panel;
