@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "session/battle_session_hooks.hpp"
-#include "session/battle_session_lobby.hpp"
-#include "session/battle_session_pause.hpp"
 #include "engine/app.hpp"
 #include "engine/current.hpp"
 #include "engine/log.hpp"
@@ -12,6 +9,9 @@
 #include "engine/time.hpp"
 #include "net/client_service.hpp"
 #include "record/save_data_mgr.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/battle_session_lobby.hpp"
+#include "session/battle_session_pause.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "battle_fixture.hpp"
 #include "session/battle_session_hooks.hpp"
 #include "session/dispatcher_rewards.hpp"
-#include "battle_fixture.hpp"
 #include "world/later_hooks.hpp"
 
 namespace {

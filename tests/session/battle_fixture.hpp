@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "battle/ids.hpp"
-#include "session/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/log.hpp"
@@ -37,6 +36,7 @@
 #include "engine/testing.hpp"
 #include "net/packet.hpp"
 #include "record/save_data_mgr.hpp"
+#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/my_player.hpp"

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "session/battle_session_hooks.hpp"
 #include "battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
+#include "session/battle_session_hooks.hpp"
 
 namespace {
 
