@@ -13,6 +13,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "scenes/scenes.hpp"
+#include "session/chat.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
@@ -190,6 +191,7 @@ engine::Object* build_player() {
     add_state(*root, 0, 2.2f);
     engine::Object* pelvis = engine::create_object("BarbarianPelvis", &root->transform());
     pelvis->transform().set_local_position(engine::Vector3(0.0f, 1.0f, 0.0f));
+    battle::add_player_chat(*root);  // the name label and the chat bubble above the head
     return root;
 }
 

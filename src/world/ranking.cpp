@@ -1,0 +1,131 @@
+#include "world/ranking.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/current.hpp"
+#include "engine/runtime.hpp"
+#include "record/language_mgr.hpp"
+#include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
+#include "session/battle_session_hooks.hpp"
+
+namespace world {
+
+namespace {
+
+struct PointTrophyStep {
+    std::int32_t points;
+    std::int32_t trophy;
+};
+// Highest threshold first: a report awards the first step it reaches, and only that one.
+constexpr std::array<PointTrophyStep, 4> kPointTrophies{{
+    {1000, 14},
+    {500, 13},
+    {300, 12},
+    {50, 11},
+}};
+
+}  // namespace
+
+engine::Ref<RankManager> RankManager::current;
+
+void RankManager::awake() {
+    engine::claim_current(current, this, engine::LogLevel::error, "Not Single RankManager");
+    connect_rank_hooks();
+    // A new match starts with no points, whichever panel holds `current`.
+    SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, 0);
+}
+
+void RankManager::ClearRank() {
+    engine::Transform* list = ContantList.get();
+    if (list == nullptr)
+        return;
+    // Every row present now; rows destroyed earlier in this frame are still listed.
+    const std::vector<engine::Transform*> rows = list->children();
+    for (engine::Transform* row : rows) {
+        if (row != nullptr && row->alive())
+            engine::destroy(row->object());
+    }
+}
+
+void RankManager::AddRank(std::int32_t Rank, std::string_view name, std::int32_t point) {
+    engine::Transform* list = ContantList.get();
+    // Without a list a row would stand where no later clear removes it.
+    if (list == nullptr || !RankTemplate)
+        return;
+    engine::Object* row = engine::instantiate(*RankTemplate, list);
+    if (row == nullptr)
+        return;
+    row->transform().set_local_scale(engine::Vector3(1.0f, 1.0f, 1.0f));
+    if (engine::Text* text = row->get_component_in_children<engine::Text>(true))
+        text->set_text(fmt::format("#{0}. {1} {2}", Rank, name, point));
+}
+
+void RankManager::MyRank(std::int32_t Rank, std::int32_t total, std::int32_t point) {
+    if (engine::Text* line = myRank.get()) {
+        line->set_text(
+            fmt::format("#{0}/{1}  {2} {3}", Rank, total, LanguageMgr::GetMsg(kMsgMyScore), point));
+    }
+    currentRank = Rank;
+    TotalRank = total;
+    SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, point);
+    Point = point;
+    if (const std::int32_t trophy = PointTrophy(point); trophy >= 0)
+        battle::hook_award_trophy(trophy);
+}
+
+void RankManager::AddKill() {
+    if (Kill < std::numeric_limits<std::int32_t>::max())
+        ++Kill;
+}
+
+std::int32_t RankManager::PointTrophy(std::int32_t point) {
+    for (const PointTrophyStep& step : kPointTrophies) {
+        if (point >= step.points)
+            return step.trophy;
+    }
+    return -1;
+}
+
+void connect_rank_hooks() {
+    battle::SessionHooks& hooks = battle::session_hooks();
+    if (!hooks.rank_panel_exists)
+        hooks.rank_panel_exists = [] { return RankManager::current.get() != nullptr; };
+    if (!hooks.rank_clear) {
+        hooks.rank_clear = [] {
+            if (RankManager* panel = RankManager::current.get())
+                panel->ClearRank();
+        };
+    }
+    if (!hooks.rank_add) {
+        hooks.rank_add = [](std::int32_t rank, const std::string& name, std::int32_t points) {
+            if (RankManager* panel = RankManager::current.get())
+                panel->AddRank(rank, name, points);
+        };
+    }
+    if (!hooks.rank_me) {
+        hooks.rank_me = [](std::int32_t rank, std::int32_t total, std::int32_t points) {
+            if (RankManager* panel = RankManager::current.get())
+                panel->MyRank(rank, total, points);
+        };
+    }
+    if (!hooks.rank_add_kill) {
+        hooks.rank_add_kill = [] {
+            if (RankManager* panel = RankManager::current.get())
+                panel->AddKill();
+        };
+    }
+    if (!hooks.rank_point) {
+        hooks.rank_point = [] {
+            const RankManager* panel = RankManager::current.get();
+            return panel != nullptr ? panel->Point : std::int32_t{0};
+        };
+    }
+}
+
+}  // namespace world
