@@ -1,0 +1,63 @@
+#include "world/play_zone.hpp"
+
+#include "engine/math.hpp"
+#include "engine/time.hpp"
+#include "world/battle_manager.hpp"
+#include "world/my_player.hpp"
+
+namespace world {
+
+PlayZoneHooks& play_zone_hooks() {
+    static PlayZoneHooks hooks;
+    return hooks;
+}
+
+void MagField::update() {
+    const float dt = engine::time().delta_time();
+    Outtimer += dt;
+    if (Outtimer >= kCheckSeconds) {
+        check_player();
+        Outtimer = 0.0f;
+    }
+    follow_countdown();
+    const float t = engine::clamp01(dt * kApproachPerSecond);
+    const engine::Vector3 s = transform().local_scale();
+    transform().set_local_scale(engine::Vector3(engine::lerp(s.x, Magsize, t),
+                                                engine::lerp(s.y, Magsize, t),
+                                                engine::lerp(s.z, Magsize, t)));
+}
+
+bool MagField::is_outside(engine::Vector3 position) const {
+    return engine::distance(position, transform().position()) > transform().local_scale().x * 0.5f;
+}
+
+void MagField::check_player() {
+    const BattleManager* registry = BattleManager::current.get();
+    MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+    if (player == nullptr || !is_outside(player->transform().position()))
+        return;
+    if (auto& hook = play_zone_hooks().set_out_field)
+        hook(*player);
+}
+
+void MagField::follow_countdown() {
+    const auto& hook = play_zone_hooks().end_timer;
+    if (!hook)
+        return;
+    const std::optional<std::int32_t> remaining = hook();
+    // A whole number of minutes left (C++'s remainder keeps the sign of the count, which
+    // runs on below zero once the world has ended).
+    if (remaining && *remaining != 0 && *remaining % 60 == 0)
+        Magsize = static_cast<float>(*remaining) * kSizePerSecond;
+}
+
+void MagStartger::start() {
+    invoke("Act", kDelaySeconds, [this] { Act(); });
+}
+
+void MagStartger::Act() {
+    if (engine::Object* zone = mag.get())
+        zone->set_active(true);
+}
+
+}  // namespace world

@@ -1,0 +1,64 @@
+#pragma once
+// The shrinking play zone: a circle centred on the map whose diameter is its object's
+// uniform scale (a unit-diameter shape, so a scale of s covers radius s / 2). Every 3 s it
+// tests whether the local player stands outside and, if so, marks the player for the
+// survival tick's penalty; its diameter follows the end-of-the-world countdown, 12 units per
+// remaining whole minute, approached smoothly. The zone's object stays inactive until
+// MagStartger switches it on 3 s after the scene starts.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "engine/object.hpp"
+#include "engine/ref.hpp"
+
+namespace world {
+
+class MyPlayer;
+
+// Calls from the play zone into managers built later. Each does nothing (or answers
+// "absent") until its manager connects it; tests may set them to watch the calls.
+struct PlayZoneHooks {
+    // Sets the local player's out-of-field flag, which its survival tick consumes and clears.
+    std::function<void(MyPlayer& player)> set_out_field;
+    // The end-of-the-world countdown's remaining seconds; empty without a craft manager.
+    std::function<std::optional<std::int32_t>()> end_timer;
+};
+
+PlayZoneHooks& play_zone_hooks();
+
+class MagField : public engine::Component {
+  public:
+    static constexpr float kStartSize = 1200.0f;
+    static constexpr float kCheckSeconds = 3.0f;
+    // Target diameter per remaining second of the countdown (12 per minute).
+    static constexpr float kSizePerSecond = 0.2f;
+    static constexpr float kApproachPerSecond = 0.3f;
+
+    // Target diameter.
+    float Magsize = kStartSize;
+    float Outtimer = 0.0f;
+
+    void update() override;
+
+    // True when `position` lies beyond the zone's current radius (the rim counts as inside).
+    bool is_outside(engine::Vector3 position) const;
+
+  private:
+    void check_player();
+    void follow_countdown();
+};
+
+// Switches the play zone on 3 s after the scene starts.
+class MagStartger : public engine::Component {
+  public:
+    static constexpr float kDelaySeconds = 3.0f;
+
+    engine::Ref<engine::Object> mag;
+
+    void start() override;
+    void Act();
+};
+
+}  // namespace world
