@@ -1,35 +1,222 @@
 #include "world/my_player.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 
-#include "record/save_data_mgr.hpp"
+#include <fmt/format.h>
 
+#include "engine/animator.hpp"
+#include "engine/log.hpp"
+#include "engine/navigation.hpp"
+#include "engine/render.hpp"
+#include "engine/runtime.hpp"
+#include "engine/time.hpp"
+#include "net/network_manager.hpp"
+#include "net/packet.hpp"
+#include "record/language_mgr.hpp"
+#include "record/save_data_mgr.hpp"
+#include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
+#include "session/battle_session_hooks.hpp"
+#include "session/packet_sender.hpp"
+#include "session/protocol.hpp"
+#include "world/battle_manager.hpp"
+#include "world/info_msg_manager.hpp"
+#include "world/info_ui.hpp"
+#include "world/later_hooks.hpp"
 #include "world/object_state.hpp"
+#include "world/outgoing.hpp"
+#include "world/play_zone.hpp"
+#include "world/spawn_ranges.hpp"
+#include "world/weather.hpp"
 
 namespace world {
+
+namespace {
+
+constexpr const char* kEnemyTag = "Enemy";
+constexpr std::int32_t kHarshServerA = 2;
+constexpr std::int32_t kHarshServerB = 5;
+constexpr std::int32_t kTeamServer = 5;
+constexpr std::int32_t kTeamOnTeamServer = 2;
+constexpr std::uint8_t kSkinSlot = 4;
+constexpr std::uint8_t kSkillIndex = 2;
+// Weapons 6 and up are swords; a resource of level 9 yields to anything.
+constexpr int kFirstSword = 6;
+constexpr std::int32_t kLevelAnyTool = 9;
+constexpr std::int32_t kFirstToolLevel = 3;
+
+// The experience that finishes levels 1 to 30.
+constexpr std::array<std::int32_t, 30> kExpTable{
+    7,   15,  40,  55,  65,  80,  90,  105, 115, 130,   // 1-10
+    140, 150, 170, 190, 210, 230, 250, 270, 290, 310,   // 11-20
+    330, 360, 390, 420, 550, 680, 710, 800, 900, 1000,  // 21-30
+};
+// Beyond the table a fixed need per bracket of levels, up to and including `last_level`.
+struct ExpBracket {
+    std::int32_t last_level;
+    std::int32_t need;
+};
+constexpr std::array<ExpBracket, 8> kExpBrackets{{
+    {35, 2000},
+    {40, 4000},
+    {45, 7000},
+    {60, 10000},
+    {70, 20000},
+    {75, 40000},
+    {80, 70000},
+    {90, 80000},
+}};
+constexpr std::int32_t kNeedFromLevel91 = 500000;
+// A level of 0 or below is never stored.
+constexpr std::int32_t kNeedOutsideTheCurve = 2000;
+
+void show_message(int index) {
+    InfoMsgManager::show(LanguageMgr::GetMsg(index));
+}
+
+// By day unless the day and night cycle says otherwise.
+bool is_day() {
+    const Weather* weather = Weather::current.get();
+    return weather == nullptr || weather->IsSunMoon;
+}
+
+int local_coat() {
+    const auto& h = my_player_hooks().local_coat;
+    return h ? h() : 0;
+}
+
+bool harsh_server(std::int32_t index) {
+    return index == kHarshServerA || index == kHarshServerB;
+}
+
+// The SNs one packet carries after the length, the id and the int32 count.
+constexpr std::size_t kMaxArraySns =
+    (static_cast<std::size_t>(Kestrel::kPacketBufferSize) - 4 - 4) / 4;
+
+}  // namespace
+
+MyPlayerHooks& my_player_hooks() {
+    static MyPlayerHooks hooks;
+    return hooks;
+}
+
+// ---- camera-relative direction ----------------------------------------------------------
+
+engine::Vector3 JoystickToEvents::DoDir(engine::Vector3 reference, engine::Vector2 JoyDir) {
+    // Only the turn about the vertical axis counts: the reference seen from above.
+    const float yaw = reference.x == 0.0f && reference.z == 0.0f
+                          ? 0.0f
+                          : std::atan2(reference.x, reference.z) * engine::rad_to_deg;
+    return engine::rotate(engine::euler(0.0f, yaw, 0.0f),
+                          engine::Vector3(JoyDir.x, 0.0f, JoyDir.y));
+}
+
+engine::Vector3 JoystickToEvents::Do(const engine::Transform& camera, engine::Vector2 JoyDir) {
+    return DoDir(camera.forward(), JoyDir);
+}
+
+// ---- life cycle -------------------------------------------------------------------------
+
+void MyPlayer::awake() {
+    NetworkObj::awake();
+    // A hook that is already connected (a test watching the calls) is left in place.
+    auto& exp_hook = battle::session_hooks().add_exp;
+    if (!exp_hook)
+        exp_hook = [](MyPlayer& player, std::int32_t exp) { player.AddExp(exp); };
+    auto& curve = InfoUI::max_exp_hook();
+    if (!curve)
+        curve = &MyPlayer::GetMaxExp;
+    auto& refresh = SaveDataMgr::LocalPlayerRefresh();
+    if (!refresh) {
+        refresh = [] {
+            BattleManager* registry = BattleManager::current.get();
+            MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+            if (player == nullptr)
+                return;
+            player->SetMaxMana();
+            player->SetMaxCol();
+        };
+    }
+    auto& out_field = play_zone_hooks().set_out_field;
+    if (!out_field)
+        out_field = [](MyPlayer& player) { player.IsOutField = true; };
+}
+
+void MyPlayer::on_enable() {
+    ManaSetting(true);
+    if (const SaveDataMgr* sheet = SaveDataMgr::current.get())
+        m_Exp = sheet->GetExp();
+    serverIndex = SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
+    if (serverIndex == kTeamServer)
+        CPacketSender::TEAM_SEND_REQ_SEND(kTeamOnTeamServer);
+    // The one-game boost belongs to this match: the unit takes it and the store forgets
+    // it, so that it neither lapses before the first kill nor carries into the next match.
+    if (SecurityPlayerPrefs::GetInt(StoredKey::apExpEx, 0) == 1) {
+        exp_boost_this_game_ = true;
+        SecurityPlayerPrefs::SetInt(StoredKey::apExpEx, 0);
+        SecurityPlayerPrefs::Save();
+    }
+}
+
+void MyPlayer::start() {
+    if (const auto& claim = my_player_hooks().claim_equipment)
+        claim(*this);
+    // A stored skin outside a byte is not a skin: reported as none.
+    const std::int32_t skin = SecurityPlayerPrefs::GetInt(StoredKey::Equipskin, 0);
+    CPacketSender::ITEM_EQUIP_REQ(kSkinSlot,
+                                  skin >= 0 && skin <= 255 ? static_cast<std::uint8_t>(skin) : 0);
+    invoke_repeating("DeadLoop", 1.0f, 0.5f, [this] { DeadLoop(); });
+    AddExp(0);
+}
+
+void MyPlayer::update() {
+    const float dt = engine::time().delta_time();
+    if (ObjectState* os = objstate.get())
+        os->ObjSize = kReach;
+    SecondTimer += dt;
+    if (SecondTimer >= kSurvivalSeconds)
+        survival_tick();
+    movingtimer += dt;
+    FrameUpdate();
+    // The removal countdown may have taken this unit away.
+    if (!alive())
+        return;
+    running_step(dt);
+    if (target)
+        chase_reports();
+    else
+        stick_movement();
+    ClearuserTimer += dt;
+    if (ClearuserTimer >= kCullSeconds) {
+        ClearuserTimer = 0.0f;
+        cull_far_units();
+    }
+}
+
+// ---- gauges -----------------------------------------------------------------------------
 
 std::int32_t MyPlayer::clamped(std::int64_t value, std::int32_t max) {
     value = std::max<std::int64_t>(value, 0);
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, max));
 }
 
-void MyPlayer::on_enable() {
-    ManaSetting(true);
+void MyPlayer::SetMan(std::int64_t value) {
+    m_Mana = clamped(value, m_maxMana);
 }
 
-void MyPlayer::update() {
-    if (ObjectState* os = objstate.get())
-        os->ObjSize = 1.5f;
-    FrameUpdate();
+void MyPlayer::SetCol(std::int64_t value) {
+    m_Cold = clamped(value, m_MaxCold);
 }
 
 void MyPlayer::SetMana(std::int32_t mana) {
-    m_Mana = clamped(static_cast<std::int64_t>(m_Mana) + mana, m_maxMana);
+    SetMan(static_cast<std::int64_t>(m_Mana) + mana);
 }
 
 void MyPlayer::SetCold(std::int32_t Cold) {
-    m_Cold = clamped(static_cast<std::int64_t>(m_Cold) + Cold, m_MaxCold);
+    SetCol(static_cast<std::int64_t>(m_Cold) + Cold);
 }
 
 namespace {
@@ -60,6 +247,149 @@ void MyPlayer::ManaSetting(bool full) {
     }
 }
 
+bool MyPlayer::SpendMana(std::int32_t mana) {
+    const std::int64_t rest = static_cast<std::int64_t>(m_Mana) - mana;
+    if (rest < 1)
+        return false;
+    SetMan(rest);
+    return true;
+}
+
+// Every change is one clamped setting, in this order, so that a gain at a full gauge is
+// lost and a later loss counts from the maximum.
+void MyPlayer::survival_tick() {
+    SetMaxMana();
+    SetMaxCol();
+    SecondTimer = 0.0f;
+    const bool harsh = harsh_server(serverIndex);
+    if (harsh) {
+        SetCold(-1);
+        SetMana(-1);
+    }
+    const int coat = local_coat();
+    if (IsIncampFire) {
+        SetMana(1);
+        SetCold(coat + 6);
+        if (IsIncampFireEat) {
+            SetMana(3);
+            IsIncampFireEat = false;
+            show_message(kMsgFireAndFood);
+        } else {
+            show_message(kMsgFire);
+        }
+        IsIncampFire = false;
+    } else if (is_day()) {
+        SetCold(-1);
+    } else {
+        SetCold(coat - 5);
+        SetMana(-1);
+        if (harsh) {
+            SetCold(-6);
+            SetMana(-2);
+        }
+    }
+    SetMana(-2);
+    if (m_Cold <= 0)
+        show_message(kMsgTooCold);
+    if (m_Mana <= 0)
+        show_message(kMsgHungry);
+    if (IsOutField) {
+        show_message(kMsgOutField);
+        SetCold(-8);
+        SetMana(-8);
+        IsOutField = false;
+    }
+    if (m_Mana > 0 && m_Cold > 0) {
+        const ObjectState* os = objstate.get();
+        if (os != nullptr && os->currentHp < os->maxHp)
+            CPacketSender::HPUP_REQ_REQ_SEND(1);
+    } else {
+        CPacketSender::HPUP_REQ_REQ_SEND(-1);
+    }
+}
+
+// After the networked unit's own step, so that this speed is the one that holds.
+void MyPlayer::running_step(float dt) {
+    float speed = kWalkSpeed;
+    if (IsRuning) {
+        if (m_Cold <= 0 || m_Mana <= 0) {
+            IsRuning = false;
+        } else {
+            RunningTimer += dt;
+            if (RunningTimer >= kRunDrainSeconds) {
+                RunningTimer = 0.0f;
+                SetCold(-1);
+                SetMana(-1);
+            }
+            speed = kRunSpeed;
+        }
+    }
+    if (engine::NavMeshAgent* nav = m_Nav.get())
+        nav->set_speed(speed);
+}
+
+// ---- experience -------------------------------------------------------------------------
+
+std::int32_t MyPlayer::GetMaxExp(std::int32_t iLevel) {
+    if (iLevel <= 0)
+        return kNeedOutsideTheCurve;
+    if (iLevel <= static_cast<std::int32_t>(kExpTable.size()))
+        return kExpTable[static_cast<std::size_t>(iLevel - 1)];
+    for (const ExpBracket& b : kExpBrackets) {
+        if (iLevel <= b.last_level)
+            return b.need;
+    }
+    return kNeedFromLevel91;
+}
+
+void MyPlayer::AddExp(std::int32_t Exp) {
+    m_Level = SecurityPlayerPrefs::GetInt(StoredKey::LV, 1);
+    if (m_Level > kLastGainingLevel)
+        return;
+    // Held in 64 bits: the stored experience is not trusted to stay small.
+    std::int64_t exp = SecurityPlayerPrefs::GetInt(StoredKey::EXP, 0);
+    const auto boost = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(Exp) * 0.5f));
+    if (SecurityPlayerPrefs::GetInt(StoredKey::apExp, 0) == 1)
+        exp += boost;
+    if (exp_boost_this_game_)
+        exp += boost;
+    std::int64_t total = exp + Exp;
+    SaveDataMgr* sheet = SaveDataMgr::current.get();
+    while (total >= GetMaxExp(m_Level)) {
+        total -= GetMaxExp(m_Level);
+        if (m_Level == INT32_MAX)
+            break;
+        m_Level += 1;
+        if (sheet != nullptr)
+            sheet->LevelUp(m_Level);
+        show_message(kMsgLevelUp);
+    }
+    m_Exp = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+    if (sheet != nullptr)
+        sheet->ChangeData(m_Exp);
+}
+
+// ---- the low-health flag ----------------------------------------------------------------
+
+void MyPlayer::DeadLoop() {
+    const ObjectState* os = objstate.get();
+    if (os == nullptr)
+        return;
+    const std::int32_t dead = SecurityPlayerPrefs::GetInt(StoredKey::dead, 0);
+    // HP against half the maximum, exactly: 2 x HP against the maximum.
+    const std::int64_t twice_hp = static_cast<std::int64_t>(os->currentHp) * 2;
+    const std::int64_t max_hp = os->maxHp;
+    if (dead == 1 && twice_hp >= max_hp) {
+        SecurityPlayerPrefs::SetInt(StoredKey::dead, 0);
+        SecurityPlayerPrefs::Save();
+    } else if (dead == 0 && twice_hp < max_hp) {
+        SecurityPlayerPrefs::SetInt(StoredKey::dead, 1);
+        SecurityPlayerPrefs::Save();
+    }
+}
+
+// ---- movement ---------------------------------------------------------------------------
+
 void MyPlayer::AttackClick() {
     FindEnemy();
 }
@@ -72,6 +402,10 @@ void MyPlayer::MoveBegin() {
 void MyPlayer::MoveEnd() {
     Targetnull();
     IsmoveEnd = true;
+    const engine::Vector3 here = transform().position();
+    if (engine::NavMeshAgent* nav = m_Nav.get(); nav != nullptr && nav->is_active_and_enabled())
+        nav->set_destination(here);
+    send_moving_user(m_SN, here);
 }
 
 void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
@@ -80,8 +414,126 @@ void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
     m_vJoyDir = _direction;
 }
 
+// The character always walks towards a point one unit ahead, whatever the deflection; the
+// report carries that point.
+void MyPlayer::stick_movement() {
+    if (engine::Animator* a = animator.get())
+        a->set_bool("Atk", false);
+    if (IsmoveEnd)
+        return;
+    const engine::Camera* camera = engine::Camera::main();
+    const engine::Vector3 move_dir = camera != nullptr
+                                         ? JoystickToEvents::Do(camera->transform(), m_vJoyDir)
+                                         : JoystickToEvents::DoDir(engine::axis_forward, m_vJoyDir);
+    if (move_dir == engine::Vector3(0.0f))
+        return;
+    const engine::Vector3 here = transform().position();
+    const engine::Vector3 destination = here + engine::normalized(move_dir);
+    if (engine::NavMeshAgent* nav = m_Nav.get(); nav != nullptr && nav->is_active_and_enabled())
+        nav->set_destination(destination);
+    vMoveDir = engine::normalized(destination - here);
+    if (movingtimer >= kMoveReportSeconds) {
+        movingtimer = 0.0f;
+        send_moving_user(m_SN, destination);
+    }
+}
+
+// A player standing still while attacking sends nothing.
+void MyPlayer::chase_reports() {
+    if (movingtimer < kChaseReportSeconds)
+        return;
+    movingtimer = 0.0f;
+    const engine::Vector3 here = transform().position();
+    if (here.x != PretransPos.x || here.z != PretransPos.z) {
+        send_moving_user(m_SN, here);
+        PretransPos = here;
+    }
+}
+
+// Other players from 21 units on, every other unit beyond 35, are removed at once; the
+// server's next word about them creates them again.
+void MyPlayer::cull_far_units() {
+    const engine::Vector3 here = transform().position();
+    const std::vector<engine::Object*> tagged = engine::find_all_with_tag(kEnemyTag);
+    for (engine::Object* o : tagged) {
+        if (o == nullptr || !o->alive() || o == &object())
+            continue;
+        const NetworkObj* unit = o->get_component<NetworkObj>();
+        if (unit == nullptr)
+            continue;
+        const float d = engine::distance(o->transform().position(), here);
+        if (d > kCullDistance || (d >= kCullPlayerDistance && unit->ObjType == kKindPlayer))
+            deleteSnlist.push_back(unit->m_SN);
+    }
+    BattleManager* registry = BattleManager::current.get();
+    if (registry != nullptr) {
+        for (std::int32_t sn : deleteSnlist)
+            registry->DeleteUser(sn, false);
+    }
+    deleteSnlist.clear();
+}
+
+// ---- strikes ----------------------------------------------------------------------------
+
 void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
+    if (!target)
+        return;
+    if (Index == kSkillIndex) {
+        SetMana(-kSkillHunger);
+        CPacketSender::ANIMSEND_REQ_SEND(kSkillIndex);
+    }
+    const NetworkObj* unit = target_unit();
+    if (unit == nullptr)
+        return;
+    // Gathering needs the right tool: bare hands and swords reach levels 1, 2 and 9, axe n
+    // up to level n + 2 and level 9.
+    if (unit->ObjType == kKindResource && unit->m_Level >= kFirstToolLevel &&
+        unit->m_Level != kLevelAnyTool) {
+        const int weapon = hook_local_weapon();
+        if (weapon >= kFirstSword) {
+            show_message(kMsgWrongEquipment);
+            return;
+        }
+        if (static_cast<std::int64_t>(unit->m_Level) >= static_cast<std::int64_t>(weapon) + 3) {
+            show_message(kMsgNeedStrongerAxe);
+            return;
+        }
+    }
+    if (Index == kSkillIndex)
+        CPacketSender::SETHP_SKILL_REQ_SEND(unit->m_SN);
+    else
+        CPacketSender::SETHP_REQ_SEND(unit->m_SN);
     NetworkObj::aniAttack(timedelay, Index);
+}
+
+void MyPlayer::RangeAttack() {
+    const engine::Vector3 here = transform().position();
+    std::vector<std::int32_t> sns;
+    for (engine::Object* o : engine::find_all_with_tag(kEnemyTag)) {
+        if (o == nullptr || !o->alive() || o == &object())
+            continue;
+        const NetworkObj* unit = o->get_component<NetworkObj>();
+        if (unit == nullptr)
+            continue;
+        if (engine::distance(o->transform().position(), here) < kRangeAttackDistance)
+            sns.push_back(unit->m_SN);
+    }
+    CNetworkManager* manager = CPacketSender::network_manager().get();
+    if (manager == nullptr)
+        return;
+    // One packet holds what fits; the count says how many follow.
+    if (sns.size() > kMaxArraySns)
+        sns.resize(kMaxArraySns);
+    try {
+        Kestrel::PooledPacket packet = Kestrel::CPacket::create(
+            IronmereGameServer::id(IronmereGameServer::PROTOCOL::SETHP_ARRAY_REQ));
+        packet->push(static_cast<std::int32_t>(sns.size()));
+        for (std::int32_t sn : sns)
+            packet->push(sn);
+        manager->send(std::move(packet));
+    } catch (const Kestrel::PacketError& e) {
+        engine::log_error(fmt::format("area strike not sent: {}", e.what()));
+    }
 }
 
 }  // namespace world

@@ -289,7 +289,9 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     ASSERT_LT(reported_hp, shown);
     EXPECT_EQ(hp->currentHp, shown) << "shown before the hit moment";
     EXPECT_EQ(hp->damageList, std::vector<std::int32_t>{reported_hp});
-    me->aniAttack(0.0f, 1);
+    // The unit's own hit moment only: the local player's full strike would also ask the
+    // server for a new value, whose reply could land in the pending slot within 0.1 s.
+    me->world::NetworkObj::aniAttack(0.0f, 1);
     b.run_for(0.1);
     EXPECT_EQ(hp->currentHp, reported_hp) << "not shown at the hit moment";
     EXPECT_TRUE(hp->damageList.empty());
