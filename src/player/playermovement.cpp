@@ -9,6 +9,7 @@
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "world/my_player.hpp"
+#include "world/unit_kinds.hpp"
 
 namespace player {
 
@@ -44,7 +45,7 @@ void Playermovement::update() {
 void Playermovement::find_target() {
     const engine::Vector3 here = transform().position();
     float nearest = std::numeric_limits<float>::infinity();
-    for (engine::Object* o : engine::find_all_with_tag("Enemy")) {
+    for (engine::Object* o : engine::find_all_with_tag(world::kEnemyTag)) {
         if (o == nullptr || !o->alive() || o == &object())
             continue;
         const float d = engine::distance(o->transform().position(), here);

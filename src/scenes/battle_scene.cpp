@@ -14,12 +14,12 @@
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_pool.hpp"
+#include "world/unit_kinds.hpp"
 
 namespace scenes {
 
 namespace {
 
-constexpr const char* kFloorTag = "F";
 constexpr const char* kRockTag = "Rock";
 constexpr float kRockHeight = 4.0f;
 // Monster levels whose templates the scene holds itself; the others load by name.
@@ -51,7 +51,7 @@ void build_floor(engine::Scene& scene, const MapLayout& map) {
             if (in_any(map.water, cx, cz))
                 continue;
             engine::Object* tile = scene.create_object("Floor", &ground->transform());
-            tile->set_tag(kFloorTag);
+            tile->set_tag(world::kFloorTag);
             tile->transform().set_position(engine::Vector3(cx, -0.5f, cz));
             tile->add_component<engine::BoxCollider>()->set_size(
                 engine::Vector3(map.tile, 1.0f, map.tile));

@@ -23,6 +23,7 @@
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
 #include "world/tip_list_manager.hpp"
+#include "world/unit_kinds.hpp"
 
 using IronmereGameServer::PROTOCOL;
 using world::BattleManager;
@@ -35,11 +36,6 @@ constexpr std::int32_t kMoveRowBytes = 12;  // SN, x, z
 constexpr std::int32_t kHpRowBytes = 8;     // SN, hit points
 constexpr std::int32_t kRankRowBytes = 14;  // name (count only), points, x, z
 
-// Unit kinds.
-constexpr std::int32_t kMonster = 0;
-constexpr std::int32_t kPlayer = 1;
-constexpr std::int32_t kWorldObject = 2;
-constexpr std::int32_t kPlayerObject = 3;
 // A player-built bonfire's level; its hit points show at once.
 constexpr std::int32_t kBonfireLevel = 7;
 // The trophy for a player kill, and the tip a Goblin's Pants kill moves to.
@@ -254,7 +250,7 @@ void CMainTitle::recv_sethp(battle::BodyReader& in) {
     if (state == nullptr)
         return;
     state->SetHP(hp);
-    if (unit->ObjType == kPlayerObject && unit->m_Level == kBonfireLevel)
+    if (unit->ObjType == world::kKindUserObject && unit->m_Level == kBonfireLevel)
         state->nonEffectDamageApply();
 }
 
@@ -300,16 +296,16 @@ void CMainTitle::recv_userinfo(battle::BodyReader& in) {
         return;
     const engine::Vector3 pos{x, 0.0f, z};
     switch (kind) {
-        case kMonster:
+        case world::kKindMonster:
             r->AddMonster(sn, hp, max_hp, target_sn, pos, level);
             break;
-        case kPlayer:
+        case world::kKindPlayer:
             r->AddPlayer(sn, hp, max_hp, target_sn, pos, level);
             break;
-        case kWorldObject:
+        case world::kKindResource:
             r->AddObject(sn, hp, max_hp, target_sn, pos, level);
             break;
-        case kPlayerObject:
+        case world::kKindUserObject:
             r->AddUserObject(sn, hp, max_hp, target_sn, pos, level);
             break;
         default:
@@ -348,11 +344,11 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
                 battle::hook_add_exp(*player, exp);
             }
         };
-        if (kind == kPlayer) {
+        if (kind == world::kKindPlayer) {
             battle::hook_rank_add_kill();
             battle::hook_award_trophy(kPlayerKillTrophy);
             add_exp(battle::kill_experience(level));
-        } else if (kind == kMonster) {
+        } else if (kind == world::kKindMonster) {
             add_exp(battle::kill_experience(level));
             const battle::MonsterReward& reward = battle::monster_reward(level);
             for (const battle::RewardItem& item : reward.item_list())

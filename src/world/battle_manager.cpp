@@ -22,6 +22,7 @@
 #include "world/object_state.hpp"
 #include "world/outgoing.hpp"
 #include "world/spawn_ranges.hpp"
+#include "world/unit_kinds.hpp"
 
 namespace world {
 
@@ -30,9 +31,6 @@ engine::Ref<BattleManager> BattleManager::current;
 namespace {
 
 constexpr float kRayHeight = 1000.0f;
-constexpr const char* kFloorTag = "F";
-constexpr const char* kEnemyTag = "Enemy";
-constexpr const char* kDyingTag = "Die";
 constexpr const char* kCameraTargetChild = "BarbarianPelvis";
 
 bool finite_spot(engine::Vector3 pos) {

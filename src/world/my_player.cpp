@@ -30,13 +30,13 @@
 #include "world/outgoing.hpp"
 #include "world/play_zone.hpp"
 #include "world/spawn_ranges.hpp"
+#include "world/unit_kinds.hpp"
 #include "world/weather.hpp"
 
 namespace world {
 
 namespace {
 
-constexpr const char* kEnemyTag = "Enemy";
 constexpr std::int32_t kHarshServerA = 2;
 constexpr std::int32_t kHarshServerB = 5;
 constexpr std::int32_t kTeamServer = 5;

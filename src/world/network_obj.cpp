@@ -9,6 +9,7 @@
 #include "world/object_state.hpp"
 #include "world/outgoing.hpp"
 #include "world/spawn_ranges.hpp"
+#include "world/unit_kinds.hpp"
 
 namespace world {
 
@@ -216,7 +217,7 @@ void NetworkObj::FindEnemy() {
     NetworkObj* best = nullptr;
     const engine::Vector3 here = transform().position();
     // A snapshot of the tagged objects: nothing here changes tags while it is walked.
-    const std::vector<engine::Object*> candidates = engine::find_all_with_tag("Enemy");
+    const std::vector<engine::Object*> candidates = engine::find_all_with_tag(kEnemyTag);
     for (engine::Object* o : candidates) {
         if (o == nullptr || !o->alive() || o == &object())
             continue;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "world/unit_kinds.hpp"
+
 namespace world {
 
 struct SpawnRange {
@@ -13,12 +15,6 @@ struct SpawnRange {
     int z_low = 0;
     int z_high = 0;
 };
-
-// Unit kinds as the battle server numbers them.
-inline constexpr int kKindMonster = 0;
-inline constexpr int kKindPlayer = 1;
-inline constexpr int kKindResource = 2;
-inline constexpr int kKindUserObject = 3;
 
 // The range for a monster (kind 0) or a world resource (kind 2) of `level` on the map of
 // server index `server_index`; `current_z` picks the half of the map for resources of
