@@ -1,8 +1,9 @@
 # Tests of the engine core: objects, components, handles, the frame, scheduling, routines,
-# scenes, services, settings and the preference store.
+# scenes, services, settings, the preference store and connection points.
 ironmere_test(engine_core_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/core_lifecycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_connection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_handles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_schedule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_scene_test.cpp

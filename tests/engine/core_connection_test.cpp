@@ -1,0 +1,184 @@
+// Connection points: a slot's neutral value, replacement and scoped connections; a signal's
+// order and changes during a call; links tied to an object's life; points and connections
+// that outlive each other.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core_probe.hpp"
+#include "engine/connection.hpp"
+#include "engine/core.hpp"
+#include "engine/testing.hpp"
+
+namespace {
+
+using engine::Connection;
+using engine::Signal;
+using engine::Slot;
+
+class Connections : public ::testing::Test {
+  protected:
+    void SetUp() override { engine::testing::reset_engine(); }
+};
+
+TEST_F(Connections, ASlotAnswersItsNeutralValueWhileNothingIsConnected) {
+    Slot<int(int)> plain;
+    Slot<int()> seven(7);
+    Slot<std::optional<int>()> maybe;
+    Slot<void(int&)> none;
+    int touched = 0;
+    EXPECT_FALSE(plain.connected());
+    EXPECT_EQ(plain(3), 0);
+    EXPECT_EQ(seven(), 7);
+    EXPECT_EQ(maybe(), std::nullopt);
+    none(touched);
+    EXPECT_EQ(touched, 0);
+
+    {
+        Connection c = plain.connect([](int x) { return x * 2; });
+        Connection d = none.connect([](int& x) { ++x; });
+        EXPECT_TRUE(plain.connected());
+        EXPECT_TRUE(c.connected());
+        EXPECT_EQ(plain(3), 6);
+        none(touched);
+        EXPECT_EQ(touched, 1);
+    }
+    // The connections ended with their scope.
+    EXPECT_FALSE(plain.connected());
+    EXPECT_EQ(plain(3), 0);
+    none(touched);
+    EXPECT_EQ(touched, 1);
+}
+
+TEST_F(Connections, ANewConnectReplacesAndTheOldConnectionLetsGoOfNothing) {
+    Slot<std::string()> slot;
+    Connection first = slot.connect([] { return std::string("first"); });
+    Connection second = slot.connect([] { return std::string("second"); });
+    EXPECT_FALSE(first.connected());
+    EXPECT_TRUE(second.connected());
+    EXPECT_EQ(slot(), "second");
+    // Ending the replaced connection leaves its successor in place.
+    first.disconnect();
+    EXPECT_EQ(slot(), "second");
+    second.disconnect();
+    EXPECT_EQ(slot(), "");
+    // Disconnecting twice, or an empty connection, does nothing.
+    second.disconnect();
+    Connection empty;
+    EXPECT_FALSE(empty.connected());
+    empty.disconnect();
+}
+
+TEST_F(Connections, AMovedConnectionKeepsTheLinkAndAnAssignedOneEndsTheOldLink) {
+    Slot<int()> a, b;
+    Connection ca = a.connect([] { return 1; });
+    Connection moved = std::move(ca);
+    EXPECT_TRUE(moved.connected());
+    EXPECT_EQ(a(), 1);
+    Connection cb = b.connect([] { return 2; });
+    moved = std::move(cb);  // a's link ends, b's is held now
+    EXPECT_EQ(a(), 0);
+    EXPECT_EQ(b(), 2);
+    EXPECT_TRUE(moved.connected());
+}
+
+TEST_F(Connections, ALinkTiedToATargetEndsTheMomentTheTargetIsDestroyed) {
+    core_test::EventLog log;
+    engine::Object* o = engine::create_object("owner");
+    auto* owner = o->add_component<core_test::Probe>("P", &log);
+    Slot<int()> slot;
+    Signal<void()> signal;
+    int heard = 0;
+    Connection s = slot.connect(*owner, [] { return 5; });
+    Connection g = signal.connect(*o, [&] { ++heard; });
+    EXPECT_EQ(slot(), 5);
+    signal();
+    EXPECT_EQ(heard, 1);
+
+    engine::destroy(o);  // dead at once; the memory (and a member Connection) stays a frame
+    EXPECT_FALSE(s.connected());
+    EXPECT_FALSE(g.connected());
+    EXPECT_FALSE(slot.connected());
+    EXPECT_EQ(slot(), 0);
+    signal();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(signal.size(), 0u);
+    engine::runtime().step(0.0f);
+    EXPECT_EQ(slot(), 0);
+}
+
+TEST_F(Connections, APointAndItsConnectionsMayEndInEitherOrder) {
+    Connection from_slot, from_signal;
+    {
+        Slot<int()> slot;
+        Signal<void()> signal;
+        from_slot = slot.connect([] { return 1; });
+        from_signal = signal.connect([] {});
+    }
+    EXPECT_FALSE(from_slot.connected());
+    EXPECT_FALSE(from_signal.connected());
+    from_slot.disconnect();
+    from_signal.disconnect();
+
+    auto slot = std::make_unique<Slot<int()>>();
+    {
+        Connection c = slot->connect([] { return 1; });
+    }
+    EXPECT_FALSE(slot->connected());
+}
+
+TEST_F(Connections, ASlotCallableMayEndOrReplaceItselfDuringTheCall) {
+    Slot<int()> slot;
+    Connection c;
+    int calls = 0;
+    c = slot.connect([&] {
+        ++calls;
+        c.disconnect();  // the callable being run stays alive until it returns
+        return calls;
+    });
+    EXPECT_EQ(slot(), 1);
+    EXPECT_EQ(slot(), 0);
+
+    Connection replacement;
+    c = slot.connect([&] {
+        replacement = slot.connect([] { return 20; });
+        return 10;
+    });
+    EXPECT_EQ(slot(), 10);
+    EXPECT_EQ(slot(), 20);
+    EXPECT_FALSE(c.connected());
+}
+
+TEST_F(Connections, ASignalCallsItsSubscribersInOrderAndHonoursChangesDuringTheCall) {
+    Signal<void(const std::string&)> signal;
+    std::vector<std::string> heard;
+    Connection late;
+    Connection a = signal.connect([&](const std::string& s) { heard.push_back("a " + s); });
+    Connection b = signal.connect([&](const std::string& s) {
+        heard.push_back("b " + s);
+        // Connected during the call: heard from the next call on.
+        if (!late.connected())
+            late = signal.connect([&](const std::string& t) { heard.push_back("late " + t); });
+    });
+    Connection c;
+    Connection d = signal.connect([&](const std::string& s) {
+        heard.push_back("d " + s);
+        c.disconnect();  // c comes later in this call: it is not called
+    });
+    c = signal.connect([&](const std::string& s) { heard.push_back("c " + s); });
+    EXPECT_EQ(signal.size(), 4u);
+
+    signal("one");
+    EXPECT_EQ(heard, (std::vector<std::string>{"a one", "b one", "d one"}));
+    heard.clear();
+    a.disconnect();
+    signal("two");
+    EXPECT_EQ(heard, (std::vector<std::string>{"b two", "d two", "late two"}));
+    EXPECT_EQ(signal.size(), 3u);
+}
+
+}  // namespace
