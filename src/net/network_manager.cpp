@@ -8,8 +8,6 @@
 
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
-#include "record/security_player_prefs.hpp"
-#include "record/stored_keys.hpp"
 
 using KestrelClient::CKestrelClientService;
 using KestrelClient::NETWORK_EVENT;
@@ -56,20 +54,19 @@ void CNetworkManager::wake_step() {
     packet_builders_target() = self;
 }
 
-void CNetworkManager::connect() {
-    const std::int32_t svid = SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
-    if (svid < 0 || svid >= kBattleServers)
+void CNetworkManager::connect(std::int32_t server_index) {
+    if (server_index < 0 || server_index >= kBattleServers)
         return;
     CKestrelClientService* service = gameserver.get();
     if (service == nullptr)
         return;
     engine::load_default_settings();
     const std::vector<std::string> hosts = engine::settings().get_list("battle.hosts");
-    if (static_cast<std::size_t>(svid) >= hosts.size()) {
-        engine::log_error(fmt::format("battle.hosts names no host for server {}", svid));
+    if (static_cast<std::size_t>(server_index) >= hosts.size()) {
+        engine::log_error(fmt::format("battle.hosts names no host for server {}", server_index));
         return;
     }
-    service->connects(hosts[static_cast<std::size_t>(svid)],
+    service->connects(hosts[static_cast<std::size_t>(server_index)],
                       port_setting("battle.port", kDefaultBattlePort));
 }
 

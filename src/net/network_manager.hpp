@@ -2,8 +2,9 @@
 // The connection manager of one server session, and the session base.
 //
 // A session component adds a CNetworkManager to its own object. The manager owns a client
-// service, picks the server endpoint from the settings (battle.hosts by the stored "svid",
-// battle.port; rank.host, rank.port), routes received packets to its message_receiver and
+// service, takes the server from its session (a battle server by index, or the rank server)
+// and its endpoint from the settings (battle.hosts by that index, battle.port; rank.host,
+// rank.port), routes received packets to its message_receiver and
 // connection events to the session on its object, forwards sends, and after every
 // disconnect adds a fresh client service (the old one stays and still passes on what it had
 // queued). Main thread only.
@@ -36,9 +37,9 @@ class CNetworkManager : public engine::Component {
   public:
     void awake() override;
 
-    // Connects to the battle server chosen by the stored "svid" (0..5; anything else: no
-    // connection and no event). Success arrives later as on_connected of the session.
-    void connect();
+    // Connects to battle server `server_index` (0..5; anything else: no connection and no
+    // event). Success arrives later as on_connected of the session.
+    void connect(std::int32_t server_index);
     // Marks this manager as the rank server's and connects to the rank host.
     void connectRankServer();
     // The client service's send: true when handed to the connection, false after the

@@ -9,6 +9,8 @@
 #include "engine/time.hpp"
 #include "net/client_service.hpp"
 #include "record/save_data_mgr.hpp"
+#include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
 #include "session/battle_session_hooks.hpp"
 #include "session/battle_session_lobby.hpp"
 #include "session/battle_session_pause.hpp"
@@ -57,7 +59,7 @@ void CMainTitle::enter() {
         return;
     }
     user_state_ = USER_STATE::CONNECTED;
-    manager->connect();
+    manager->connect(server_index());
 }
 
 void CMainTitle::on_disable() {
@@ -77,7 +79,11 @@ void CMainTitle::OnDisConnectServer() {
 
 void CMainTitle::reconnect() {
     if (CNetworkManager* manager = network_manager_.get())
-        manager->connect();
+        manager->connect(server_index());
+}
+
+std::int32_t CMainTitle::server_index() {
+    return SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
 }
 
 void CMainTitle::update() {

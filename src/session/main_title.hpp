@@ -102,6 +102,9 @@ class CMainTitle : public NetParTitle {
     CNetworkManager* network_manager() const { return network_manager_.get(); }
     std::size_t pending_info_requests() const { return userInfoSendSN_.size(); }
 
+    // The battle server the player chose: the stored "svid" (0 when absent).
+    static std::int32_t server_index();
+
     // The store page of the running platform (settings links.store_ios for iOS and macOS,
     // links.store_android for every other platform).
     static std::string store_page_url();

@@ -13,7 +13,6 @@
 #include "net/client_service.hpp"
 #include "net/io_runtime.hpp"
 #include "net/network_manager.hpp"
-#include "record/security_player_prefs.hpp"
 #include "sessions.hpp"
 
 using KestrelClient::CKestrelClientService;
@@ -265,16 +264,15 @@ TEST_F(NetManagerTest, AFailingDispatcherDoesNotStopTheManager) {
     EXPECT_EQ(session->ids, (std::vector<std::int16_t>{7, 8}));
 }
 
-TEST_F(NetManagerTest, SvidOutsideTheServersConnectsNothing) {
+TEST_F(NetManagerTest, AServerIndexOutsideTheServersConnectsNothing) {
     engine::settings().load_text(
         "[battle]\nport = 59595\nhosts = [\"127.0.0.1\", \"127.0.0.1\", \"127.0.0.1\", "
         "\"127.0.0.1\", \"127.0.0.1\", \"127.0.0.1\"]\n");
-    for (std::int32_t svid : {9, 6, -1}) {
-        SCOPED_TRACE(svid);
-        SecurityPlayerPrefs::SetInt("svid", svid);
+    for (std::int32_t server : {9, 6, -1}) {
+        SCOPED_TRACE(server);
         engine::Object* o = engine::create_object("battle");
         auto* session = o->add_component<TestBattleSession>();
-        session->manager->connect();
+        session->manager->connect(server);
         EXPECT_EQ(session->manager->gameserver->service(), nullptr) << "connects was never called";
     }
     EXPECT_FALSE(Kestrel::IoRuntime::running());

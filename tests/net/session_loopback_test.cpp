@@ -20,7 +20,6 @@
 #include "net/client_service.hpp"
 #include "net/io_runtime.hpp"
 #include "net/network_manager.hpp"
-#include "record/security_player_prefs.hpp"
 #include "sessions.hpp"
 
 using KestrelClient::CKestrelClientService;
@@ -186,28 +185,19 @@ TEST_F(NetSessionLoopback, QuittingDisconnects) {
     EXPECT_TRUE(server.wait_until([&] { return server.open_connections() == 0; }));
 }
 
-TEST_F(NetSessionLoopback, TheStoredServerIndexPicksTheHost) {
-    struct Case {
-        const char* name;
-        std::optional<std::int32_t> svid;
-        std::size_t host;
-    };
-    const std::vector<Case> cases = {
-        {"svid absent: server 0", std::nullopt, 0}, {"svid 3", 3, 3}, {"svid 5", 5, 5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST_F(NetSessionLoopback, TheServerIndexPicksTheHost) {
+    for (const std::size_t host : {0u, 3u, 5u}) {
+        SCOPED_TRACE(host);
         engine::testing::reset_engine();
         engine::settings().clear();
         LoopbackServer server;
         // Only the expected host has an IPv4 address; any other choice connects nowhere.
         std::vector<std::string> hosts(6, "::1");
-        hosts[c.host] = "127.0.0.1";
+        hosts[host] = "127.0.0.1";
         use_battle_hosts(hosts, server.port());
-        if (c.svid)
-            SecurityPlayerPrefs::SetInt("svid", *c.svid);
         engine::Object* o = engine::create_object("battle");
         auto* session = o->add_component<TestBattleSession>();
-        session->manager->connect();
+        session->manager->connect(static_cast<std::int32_t>(host));
         ASSERT_TRUE(pump_until([&] { return session->connected == 1; }));
         EXPECT_TRUE(session->manager->is_connected());
         EXPECT_TRUE(server.wait_for_accepted(1));  // the accept may land just after the connect
@@ -225,7 +215,7 @@ TEST_F(NetSessionLoopback, ReconnectSoakLeavesDescriptorsAndMemoryWhereTheyStart
     auto cycle = [&] {
         engine::Object* o = engine::create_object("battle");
         auto* session = o->add_component<TestBattleSession>();
-        session->manager->connect();
+        session->manager->connect(0);
         ASSERT_TRUE(pump_until([&] { return session->connected == 1; }));
         session->manager->Disconnect();
         ASSERT_TRUE(pump_until([&] { return session->disconnected == 1; }));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
@@ -63,6 +65,31 @@ TEST_F(SessionTest, VersionRequestOnConnectThenRoomZeroOnMatch) {
     // A connection made in time cancels the 5 s return.
     advance(server.get(), 6.0f);
     EXPECT_FALSE(scene->lobby_loaded());
+}
+
+TEST_F(SessionTest, TheStoredServerIndexPicksTheHost) {
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> svid;
+        std::size_t host;
+    };
+    for (const Case& c : {Case{"svid absent: server 0", std::nullopt, 0}, Case{"svid 3", 3, 3},
+                          Case{"svid 5", 5, 5}}) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        // Only the expected host has an IPv4 address; any other choice connects nowhere.
+        std::string hosts;
+        for (std::size_t i = 0; i < 6; ++i)
+            hosts +=
+                std::string(i == 0 ? "\"" : ", \"") + (i == c.host ? "127.0.0.1" : "::1") + "\"";
+        engine::settings().load_text("[battle]\nhosts = [" + hosts + "]\n");
+        if (c.svid)
+            SecurityPlayerPrefs::SetInt("svid", *c.svid);
+        connect();
+        EXPECT_EQ(server->received(id::PROGRAM_VER).size(), 1u);
+    }
 }
 
 TEST_F(SessionTest, VersionMismatchOpensTheStorePageThenReturns) {

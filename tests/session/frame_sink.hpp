@@ -50,7 +50,7 @@ class FrameSink {
         engine::settings().set_override("battle.port", std::to_string(port_));
         engine::Object* obj = engine::create_object("battle session");
         auto* manager = obj->add_component<CNetworkManager>();
-        manager->connect();
+        manager->connect(0);
         for (int i = 0; i < 2000 && !(try_accept() && manager->is_connected()); ++i) {
             engine::runtime().step(0.016f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

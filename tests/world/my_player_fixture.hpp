@@ -57,7 +57,7 @@ class PlayerTest : public ::testing::Test {
         ASSERT_NE(world::BattleManager::current.get(), nullptr);
         engine::settings().set_override("battle.port", std::to_string(server->port()));
         auto* manager = engine::create_object("net")->add_component<CNetworkManager>();
-        manager->connect();
+        manager->connect(0);
         ASSERT_TRUE(battle_test::pump_until(
             server.get(), [&] { return server->has_client() && manager->is_connected(); }));
     }
