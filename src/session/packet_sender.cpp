@@ -1,5 +1,7 @@
 #include "session/packet_sender.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/log.hpp"
@@ -137,6 +139,17 @@ void CPacketSender::SETHP_SKILL_REQ_SEND(std::int32_t Sn) {
 
 void CPacketSender::SETHP_ARRAY_REQ_SEND(std::int32_t Sn) {
     build_and_send(PROTOCOL::SETHP_ARRAY_REQ, Sn);
+}
+
+void CPacketSender::SETHP_ARRAY_REQ_SEND(std::span<const std::int32_t> Sns) {
+    // After the length, the id and the count.
+    constexpr std::size_t kMaxSns = (static_cast<std::size_t>(Kestrel::kPacketBufferSize) - 8) / 4;
+    const std::span<const std::int32_t> fitting = Sns.first(std::min(Sns.size(), kMaxSns));
+    send_built(PROTOCOL::SETHP_ARRAY_REQ, [&](Kestrel::CPacket& packet) {
+        packet.push(static_cast<std::int32_t>(fitting.size()));
+        for (std::int32_t sn : fitting)
+            packet.push(sn);
+    });
 }
 
 void CPacketSender::SETHP_ME_REQ_SEND(std::int32_t AttSN) {

@@ -54,6 +54,9 @@ class CPacketSender {
     static void SETHP_REQ_SEND(std::int32_t Sn);
     static void SETHP_SKILL_REQ_SEND(std::int32_t Sn);
     static void SETHP_ARRAY_REQ_SEND(std::int32_t Sn);
+    // The area strike: an int32 count, then that many int32 SNs. SNs beyond what one packet
+    // holds are left out, and the count says how many follow.
+    static void SETHP_ARRAY_REQ_SEND(std::span<const std::int32_t> Sns);
     static void SETHP_ME_REQ_SEND(std::int32_t AttSN);
     static void SELF_HPDOWN_REQ_SEND(std::int32_t Sn);
     static void ANIMSEND_REQ_SEND(std::uint8_t Index);

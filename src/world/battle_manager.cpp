@@ -15,12 +15,12 @@
 #include "engine/time.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
+#include "session/packet_sender.hpp"
 #include "world/later_hooks.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
 #include "world/object_state.hpp"
-#include "world/outgoing.hpp"
 #include "world/spawn_ranges.hpp"
 #include "world/unit_kinds.hpp"
 
@@ -204,7 +204,7 @@ bool BattleManager::floor_or_respawn(int kind, std::int32_t sn, std::int32_t lev
             break;
     }
     // The server moves the unit and announces it again; nothing is created now.
-    send_respawn(sn, engine::Vector3(x, kRayHeight, z));
+    CPacketSender::RESPAWN_REQ_SEND(sn, engine::Vector3(x, kRayHeight, z));
     return false;
 }
 
@@ -473,7 +473,7 @@ void BattleManager::SkillBtnDisactive() {
 
 void BattleManager::CreateFirst() {
     if (MyPlayer* me = myPlayer.get())
-        send_moving_user(m_MySN, me->transform().position());
+        CPacketSender::MOVING_USER_REQ_SEND(m_MySN, me->transform().position());
 }
 
 }  // namespace world

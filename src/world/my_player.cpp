@@ -5,29 +5,22 @@
 #include <cmath>
 #include <cstdint>
 
-#include <fmt/format.h>
-
 #include "engine/animator.hpp"
-#include "engine/log.hpp"
 #include "engine/navigation.hpp"
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
-#include "net/network_manager.hpp"
-#include "net/packet.hpp"
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 #include "session/battle_session_hooks.hpp"
 #include "session/packet_sender.hpp"
-#include "session/protocol.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
 #include "world/later_hooks.hpp"
 #include "world/object_state.hpp"
-#include "world/outgoing.hpp"
 #include "world/play_zone.hpp"
 #include "world/spawn_ranges.hpp"
 #include "world/unit_kinds.hpp"
@@ -91,10 +84,6 @@ int local_coat() {
 bool harsh_server(std::int32_t index) {
     return index == kHarshServerA || index == kHarshServerB;
 }
-
-// The SNs one packet carries after the length, the id and the int32 count.
-constexpr std::size_t kMaxArraySns =
-    (static_cast<std::size_t>(Kestrel::kPacketBufferSize) - 4 - 4) / 4;
 
 }  // namespace
 
@@ -405,7 +394,7 @@ void MyPlayer::MoveEnd() {
     const engine::Vector3 here = transform().position();
     if (engine::NavMeshAgent* nav = m_Nav.get(); nav != nullptr && nav->is_active_and_enabled())
         nav->set_destination(here);
-    send_moving_user(m_SN, here);
+    CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
 }
 
 void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
@@ -434,7 +423,7 @@ void MyPlayer::stick_movement() {
     vMoveDir = engine::normalized(destination - here);
     if (movingtimer >= kMoveReportSeconds) {
         movingtimer = 0.0f;
-        send_moving_user(m_SN, destination);
+        CPacketSender::MOVING_USER_REQ_SEND(m_SN, destination);
     }
 }
 
@@ -445,7 +434,7 @@ void MyPlayer::chase_reports() {
     movingtimer = 0.0f;
     const engine::Vector3 here = transform().position();
     if (here.x != PretransPos.x || here.z != PretransPos.z) {
-        send_moving_user(m_SN, here);
+        CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
         PretransPos = here;
     }
 }
@@ -518,22 +507,7 @@ void MyPlayer::RangeAttack() {
         if (engine::distance(o->transform().position(), here) < kRangeAttackDistance)
             sns.push_back(unit->m_SN);
     }
-    CNetworkManager* manager = CPacketSender::network_manager().get();
-    if (manager == nullptr)
-        return;
-    // One packet holds what fits; the count says how many follow.
-    if (sns.size() > kMaxArraySns)
-        sns.resize(kMaxArraySns);
-    try {
-        Kestrel::PooledPacket packet = Kestrel::CPacket::create(
-            IronmereGameServer::id(IronmereGameServer::PROTOCOL::SETHP_ARRAY_REQ));
-        packet->push(static_cast<std::int32_t>(sns.size()));
-        for (std::int32_t sn : sns)
-            packet->push(sn);
-        manager->send(std::move(packet));
-    } catch (const Kestrel::PacketError& e) {
-        engine::log_error(fmt::format("area strike not sent: {}", e.what()));
-    }
+    CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
 }
 
 }  // namespace world

@@ -5,9 +5,9 @@
 
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
+#include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_state.hpp"
-#include "world/outgoing.hpp"
 #include "world/spawn_ranges.hpp"
 #include "world/unit_kinds.hpp"
 
@@ -208,7 +208,7 @@ void NetworkObj::Targetnull() {
     if (!target)
         return;
     target.reset();
-    send_attack_start(-1);
+    CPacketSender::ATTACKSTART_REQ_SEND(-1);
 }
 
 void NetworkObj::FindEnemy() {
@@ -234,7 +234,7 @@ void NetworkObj::FindEnemy() {
         return;
     target = &best->transform();
     m_targetSn = best->m_SN;
-    send_attack_start(m_targetSn);
+    CPacketSender::ATTACKSTART_REQ_SEND(m_targetSn);
 }
 
 NetworkObj* NetworkObj::target_unit() const {
@@ -259,7 +259,7 @@ void NetworkObj::aniAttack(float timedelay, std::uint8_t Index) {
     if (ObjType == kKindMonster) {
         const NetworkObj* victim = t->object().get_component<NetworkObj>();
         if (victim != nullptr && victim->m_SN == own_sn())
-            send_sethp_me(m_SN);
+            CPacketSender::SETHP_ME_REQ_SEND(m_SN);
     }
 }
 

@@ -7,7 +7,6 @@ list(APPEND IRONMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/obj_sound_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_state.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/outgoing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sn_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spawn_ranges.cpp
 )

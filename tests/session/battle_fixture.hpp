@@ -8,6 +8,8 @@
 // The runtime is stepped with dt 0 while waiting for the socket threads, so game time only
 // moves when a test moves it.
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -37,6 +39,7 @@
 #include "net/packet.hpp"
 #include "record/save_data_mgr.hpp"
 #include "session/main_title.hpp"
+#include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/my_player.hpp"
@@ -251,6 +254,40 @@ inline void advance(LoopbackServer* server, float seconds) {
             server->poll();
     }
 }
+
+// What the client has sent, read after a fence: a HEART_SEND_REQ (a message nothing else
+// sends) with a fresh number; once it has arrived, everything sent before it has too.
+class SentReader {
+  public:
+    explicit SentReader(LoopbackServer& server) : server_(&server) {}
+
+    // Everything the client sent so far (the fences included), and of one id.
+    const std::vector<Sent>& all() {
+        fence();
+        return server_->received();
+    }
+    std::vector<Sent> of(std::int16_t message) {
+        fence();
+        return server_->received(message);
+    }
+    // Forgets what was sent so far.
+    void forget() {
+        fence();
+        server_->clear();
+    }
+    void fence() {
+        const std::int32_t mark = ++fences_;
+        CPacketSender::HEART_SEND_REQ_SEND(mark);
+        ASSERT_TRUE(pump_until(server_, [&] {
+            const auto hearts = server_->received(battle_server::msg::HEART_SEND);
+            return !hearts.empty() && hearts.back().i32(0) == mark;
+        }));
+    }
+
+  private:
+    LoopbackServer* server_;
+    std::int32_t fences_ = 0;
+};
 
 inline constexpr int kLobby = 1;
 

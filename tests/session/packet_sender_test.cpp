@@ -71,6 +71,7 @@ void call_every_builder() {
     CPacketSender::SETHP_REQ_SEND(1);
     CPacketSender::SETHP_SKILL_REQ_SEND(1);
     CPacketSender::SETHP_ARRAY_REQ_SEND(1);
+    CPacketSender::SETHP_ARRAY_REQ_SEND(six);
     CPacketSender::SETHP_ME_REQ_SEND(1);
     CPacketSender::SELF_HPDOWN_REQ_SEND(1);
     CPacketSender::ANIMSEND_REQ_SEND(2);
@@ -95,6 +96,7 @@ TEST_F(PacketSenderTest, EveryBuilderPutsItsGoldenFrameOnTheWire) {
 
     const std::int32_t six[] = {3, 0, 0, 2, 1, 70000};
     const std::int32_t two[] = {-5, 9};
+    const std::vector<std::int32_t> none;
     struct Case {
         const char* what;
         std::function<void()> send;
@@ -135,6 +137,10 @@ TEST_F(PacketSenderTest, EveryBuilderPutsItsGoldenFrameOnTheWire) {
         {"hit", [] { CPacketSender::SETHP_REQ_SEND(300); }, "06 00 18 10 2C 01 00 00"},
         {"skill hit", [] { CPacketSender::SETHP_SKILL_REQ_SEND(301); }, "06 00 19 10 2D 01 00 00"},
         {"area hit", [] { CPacketSender::SETHP_ARRAY_REQ_SEND(302); }, "06 00 1A 10 2E 01 00 00"},
+        {"area strike: the count, then the SNs", [&] { CPacketSender::SETHP_ARRAY_REQ_SEND(two); },
+         "0E 00 1A 10 02 00 00 00 FB FF FF FF 09 00 00 00"},
+        {"area strike on nobody", [&] { CPacketSender::SETHP_ARRAY_REQ_SEND(none); },
+         "06 00 1A 10 00 00 00 00"},
         {"hit on me", [] { CPacketSender::SETHP_ME_REQ_SEND(303); }, "06 00 1B 10 2F 01 00 00"},
         {"campfire", [] { CPacketSender::SELF_HPDOWN_REQ_SEND(304); }, "06 00 34 10 30 01 00 00"},
         {"animation: the frame ends after the byte", [] { CPacketSender::ANIMSEND_REQ_SEND(2); },
@@ -200,6 +206,21 @@ TEST_F(PacketSenderTest, TextTooLongForOnePacketIsCutAtACharacter) {
                          frame->begin() + 6 + static_cast<std::ptrdiff_t>(count));
         EXPECT_TRUE(Kestrel::is_valid_utf8(text)) << c.what;
     }
+}
+
+TEST_F(PacketSenderTest, AnAreaStrikeTooLongForOnePacketKeepsTheSnsThatFit) {
+    FrameSink sink;
+    ASSERT_NE(sink.connect_manager(), nullptr);
+    std::vector<std::int32_t> sns(300);
+    for (std::size_t i = 0; i < sns.size(); ++i)
+        sns[i] = static_cast<std::int32_t>(i);
+    CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
+    auto frame = sink.next_frame();
+    ASSERT_TRUE(frame);
+    // (1024 - 2 - 2 - 4) / 4 SNs fill the frame, and the count says so.
+    ASSERT_EQ(frame->size(), 1024u);
+    EXPECT_EQ((*frame)[4] | ((*frame)[5] << 8), 254);
+    EXPECT_EQ((*frame)[1020] | ((*frame)[1021] << 8), 253);
 }
 
 TEST_F(PacketSenderTest, WithoutALiveManagerNothingIsSentAndThePoolIsUntouched) {

@@ -60,6 +60,7 @@ class PlayerTest : public ::testing::Test {
         manager->connect(0);
         ASSERT_TRUE(battle_test::pump_until(
             server.get(), [&] { return server->has_client() && manager->is_connected(); }));
+        reader = std::make_unique<battle_test::SentReader>(*server);
     }
     void TearDown() override {
         clear_hooks();
@@ -88,26 +89,9 @@ class PlayerTest : public ::testing::Test {
     }
 
     // Everything the client sent so far, and of one id.
-    const std::vector<Sent>& sent() {
-        fence();
-        return server->received();
-    }
-    std::vector<Sent> sent(std::int16_t message) {
-        fence();
-        return server->received(message);
-    }
-    void fence() {
-        const std::int32_t mark = ++fences_;
-        CPacketSender::HEART_SEND_REQ_SEND(mark);
-        ASSERT_TRUE(battle_test::pump_until(server.get(), [&] {
-            const auto hearts = server->received(id::HEART_SEND);
-            return !hearts.empty() && hearts.back().i32(0) == mark;
-        }));
-    }
-    void forget_sent() {
-        fence();
-        server->clear();
-    }
+    const std::vector<Sent>& sent() { return reader->all(); }
+    std::vector<Sent> sent(std::int16_t message) { return reader->of(message); }
+    void forget_sent() { reader->forget(); }
     // The int32 values of every message of `message` (its first field).
     std::vector<std::int32_t> firsts(std::int16_t message) {
         std::vector<std::int32_t> out;
@@ -144,9 +128,7 @@ class PlayerTest : public ::testing::Test {
     }
 
     std::unique_ptr<battle_test::LoopbackServer> server;
-
-  private:
-    std::int32_t fences_ = 0;
+    std::unique_ptr<battle_test::SentReader> reader;
 };
 
 }  // namespace my_player_test

@@ -1,17 +1,20 @@
 #pragma once
-// A battle scene built by the game's own scene builder, with the world's outgoing messages
-// recorded.
+// A battle scene built by the game's own scene builder, with the world's messages to the
+// battle server read from a loopback listener (127.0.0.1) standing in for it.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/physics.hpp"
 #include "engine/runtime.hpp"
+#include "engine/settings.hpp"
 #include "engine/testing.hpp"
 #include "scenes/scenes.hpp"
+#include "session/battle_fixture.hpp"
 #include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/later_hooks.hpp"
@@ -19,7 +22,6 @@
 #include "world/network_obj.hpp"
 #include "world/object_pool.hpp"
 #include "world/object_state.hpp"
-#include "world/outgoing.hpp"
 
 namespace units_test {
 
@@ -28,40 +30,68 @@ inline constexpr float kFloorX = 250.0f, kFloorZ = 400.0f;
 inline constexpr float kWaterX = 350.0f, kWaterZ = 500.0f;
 inline constexpr float kRockX = 121.0f, kRockZ = 121.0f;
 
+// One message of the world's own: a respawn request, a movement report, a target report or
+// a hit taken from a monster, with the SN it carries (and the position, for the first two).
+struct WorldMessage {
+    std::int16_t id = 0;
+    std::int32_t sn = 0;
+    float x = 0.0f;
+    float z = 0.0f;
+};
+
 class BattleTest : public ::testing::Test {
   protected:
     void SetUp() override { load(scenes::kBattleScene); }
     void TearDown() override {
-        world::set_outgoing_observer({});
         world::later_hooks() = {};
         scenes::clear_battle_scene_steps();
     }
 
     void load(int build_index) {
+        reader.reset();
+        server = std::make_unique<battle_test::LoopbackServer>();
         engine::testing::reset_engine();
         world::later_hooks() = {};
-        sent.clear();
-        world::set_outgoing_observer(
-            [this](const world::OutgoingMessage& m) { sent.push_back(m); });
         scenes::register_all();
+        // The scene's own session must not take the listener's one connection.
+        engine::settings().set_override("battle.port", "1");
         ASSERT_TRUE(engine::runtime().load_scene_now(build_index));
-        // The world is tested without a battle server: the scene's session would otherwise
-        // give up on its connection after 5 s and return to the lobby.
+        // The world is tested without the session: it would otherwise give up on its
+        // connection after 5 s and return to the lobby.
         if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
             engine::destroy(&session->object());
         engine::testing::step_frames(1);
         ASSERT_NE(world::BattleManager::current.get(), nullptr);
+        engine::settings().set_override("battle.port", std::to_string(server->port()));
+        auto* manager = engine::create_object("net")->add_component<CNetworkManager>();
+        manager->connect(0);
+        ASSERT_TRUE(battle_test::pump_until(
+            server.get(), [&] { return server->has_client() && manager->is_connected(); }));
+        reader = std::make_unique<battle_test::SentReader>(*server);
     }
+
+    // The world's messages sent so far, in order, and of one id.
+    std::vector<WorldMessage> sent() {
+        namespace id = battle_test::id;
+        std::vector<WorldMessage> out;
+        for (const battle_test::Sent& s : reader->all()) {
+            if (s.id == id::RESPAWN || s.id == id::MOVING_USER) {
+                out.push_back({s.id, s.i32(0), s.f32(4), s.f32(8)});
+            } else if (s.id == id::ATTACKSTART || s.id == id::SETHP_ME) {
+                out.push_back({s.id, s.i32(0)});
+            }
+        }
+        return out;
+    }
+    std::vector<WorldMessage> sent_of(std::int16_t message) {
+        std::vector<WorldMessage> out = sent();
+        std::erase_if(out, [message](const WorldMessage& m) { return m.id != message; });
+        return out;
+    }
+    void forget_sent() { reader->forget(); }
 
     world::BattleManager& bm() { return *world::BattleManager::current; }
     world::ObjectPool& pool() { return *world::ObjectPool::current; }
-
-    std::vector<world::OutgoingMessage> sent_of(world::Outgoing kind) const {
-        std::vector<world::OutgoingMessage> out;
-        std::copy_if(sent.begin(), sent.end(), std::back_inserter(out),
-                     [kind](const auto& m) { return m.kind == kind; });
-        return out;
-    }
 
     world::NetworkObj* monster(std::int32_t sn, engine::Vector3 pos = {kFloorX, 0, kFloorZ},
                                std::int32_t level = 1, std::int32_t hp = 100,
@@ -92,7 +122,8 @@ class BattleTest : public ::testing::Test {
         rock->add_component<engine::BoxCollider>()->set_size(engine::Vector3(2.0f, 4.0f, 2.0f));
     }
 
-    std::vector<world::OutgoingMessage> sent;
+    std::unique_ptr<battle_test::LoopbackServer> server;
+    std::unique_ptr<battle_test::SentReader> reader;
 };
 
 }  // namespace units_test

@@ -9,7 +9,7 @@
 namespace units_test {
 namespace {
 
-using world::Outgoing;
+namespace id = battle_test::id;
 
 class UnitTest : public BattleTest {
   protected:
@@ -64,9 +64,9 @@ TEST_F(UnitTest, MonsterLeashDropsTheTargetSilentlyAtFifteenUnits) {
         world::NetworkObj* m = settled_monster(21);
         place(*m, m->originPos + engine::Vector3(away, 0, 0));
         m->target = &prey->transform();
-        sent.clear();
+        forget_sent();
         m->FrameUpdate();
-        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(sent().empty());
         if (away < 15.0f) {
             EXPECT_TRUE(m->target);
         } else {
@@ -112,10 +112,10 @@ TEST_F(UnitTest, FindEnemyTakesTheNearestUnderThirtyFirstListedOnTies) {
     world::MyPlayer* me = local_player(1, {kFloorX, 0, kFloorZ});
     ASSERT_NE(me, nullptr);
     monster(2, {kFloorX + 30, 0, kFloorZ});  // exactly 30: ignored
-    sent.clear();
+    forget_sent();
     me->FindEnemy();
     EXPECT_FALSE(me->target);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(me->m_targetSn, -1);
 
     world::NetworkObj* east = monster(3, {kFloorX + 5, 0, kFloorZ});
@@ -126,15 +126,15 @@ TEST_F(UnitTest, FindEnemyTakesTheNearestUnderThirtyFirstListedOnTies) {
     me->FindEnemy();
     EXPECT_EQ(me->target.get(), &east->transform());
     EXPECT_EQ(me->m_targetSn, 3);
-    ASSERT_EQ(sent_of(Outgoing::attack_start).size(), 1u);
-    EXPECT_EQ(sent_of(Outgoing::attack_start)[0].sn, 3);
+    ASSERT_EQ(sent_of(id::ATTACKSTART).size(), 1u);
+    EXPECT_EQ(sent_of(id::ATTACKSTART)[0].sn, 3);
 
     // Dropping the target tells the server once; without a target nothing is sent.
-    sent.clear();
+    forget_sent();
     me->Targetnull();
     me->Targetnull();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].sn, -1);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sn, -1);
     EXPECT_EQ(me->m_targetSn, 3);
 }
 
@@ -206,15 +206,15 @@ TEST_F(UnitTest, AMonstersAttackShowsTheDamageOnlyAtTheHitMoment) {
     world::MyPlayer* me = local_player(1, {kFloorX + 1.2f, 0, kFloorZ});
     ASSERT_NE(me, nullptr);
     me->objstate->SetHP(70);
-    sent.clear();
+    forget_sent();
     // The monster finds its target at once; the next frame puts it in attack stance, and
     // entering the attack state sends SETHP_ME_REQ at once and shows the loss 0.4 s later.
     world::NetworkObj* m = monster(80, {kFloorX, 0, kFloorZ}, 1, 100, 1);
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->target);
     engine::testing::step_frames(1);
-    ASSERT_EQ(sent_of(Outgoing::sethp_me).size(), 1u);
-    EXPECT_EQ(sent_of(Outgoing::sethp_me)[0].sn, 80);
+    ASSERT_EQ(sent_of(id::SETHP_ME).size(), 1u);
+    EXPECT_EQ(sent_of(id::SETHP_ME)[0].sn, 80);
     EXPECT_EQ(me->objstate->currentHp, 100);
     engine::testing::step_seconds(0.3f);
     EXPECT_EQ(me->objstate->currentHp, 100);
@@ -233,7 +233,7 @@ TEST_F(UnitTest, AnAttackWithoutATargetOrOnAUnitWithoutHitPointsDoesNothing) {
     m->target = &post->transform();
     m->aniAttack(0.1f, 2);
     engine::testing::step_seconds(0.5f);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     // The target destroyed meanwhile counts as none.
     world::NetworkObj* other = monster(91, {kFloorX + 1, 0, kFloorZ});
     m->target = &other->transform();

@@ -14,7 +14,7 @@
 namespace units_test {
 namespace {
 
-using world::Outgoing;
+namespace id = battle_test::id;
 
 TEST_F(BattleTest, MonsterOnTheFloorStandsAtTheRayHitAndIsRegistered) {
     world::NetworkObj* m = monster(11, {kFloorX, 0, kFloorZ}, 2, 80);
@@ -29,7 +29,7 @@ TEST_F(BattleTest, MonsterOnTheFloorStandsAtTheRayHitAndIsRegistered) {
     EXPECT_EQ(m->objstate->maxHp, 100);
     ASSERT_NE(m->m_Nav.get(), nullptr);
     EXPECT_TRUE(m->m_Nav->enabled());
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(bm().unit_count(), 1u);
 }
 
@@ -47,11 +47,11 @@ TEST_F(BattleTest, OffTheFloorCreatesNothingAndAsksForTheFirstDrawnSpotOnTheFloo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sent.clear();
+        forget_sent();
         engine::random().script(c.draws);
         bm().AddMonster(21, 50, 50, -1, {c.x, 0, c.z}, 2);
         EXPECT_EQ(bm().FindUser(21), nullptr);
-        const auto respawn = sent_of(Outgoing::respawn);
+        const auto respawn = sent_of(id::RESPAWN);
         ASSERT_EQ(respawn.size(), 1u);
         EXPECT_EQ(respawn[0].sn, 21);
         EXPECT_EQ(respawn[0].x, c.want_x);
@@ -109,10 +109,10 @@ TEST_F(BattleTest, ResourceRerollsStayInTheHalfOfTheReportedZ) {
     add_rock(500.0f, 320.0f);
     add_rock(500.0f, 300.0f);
     for (int i = 0; i < 40; ++i) {
-        sent.clear();
+        forget_sent();
         bm().AddObject(31, 5, 5, -1, {500.0f, 0, 320.0f}, 2);
         bm().AddObject(32, 5, 5, -1, {500.0f, 0, 300.0f}, 3);
-        const auto respawn = sent_of(Outgoing::respawn);
+        const auto respawn = sent_of(id::RESPAWN);
         ASSERT_EQ(respawn.size(), 2u);
         EXPECT_GE(respawn[0].z, 301.0f);
         EXPECT_LE(respawn[0].z, 719.0f);
@@ -146,7 +146,7 @@ TEST_F(BattleTest, RerolledSpotsFollowTheMapOfTheStoredServer) {
             else
                 bm().AddObject(41, 5, 5, -1, {c.x, 0, c.z}, 3);
         }
-        const auto respawn = sent_of(Outgoing::respawn);
+        const auto respawn = sent_of(id::RESPAWN);
         ASSERT_EQ(respawn.size(), 50u);
         for (const auto& m : respawn) {
             EXPECT_GE(m.x, c.x_low);
@@ -252,11 +252,11 @@ TEST_F(BattleTest, AnnouncingAKnownSnUpdatesItInPlace) {
         }
     }
     // A known unit reported off the floor stays where it is and is asked to move.
-    sent.clear();
+    forget_sent();
     bm().AddMonster(71, 5, 5, -1, {kWaterX, 0, kWaterZ}, 7);
     EXPECT_EQ(bm().FindUser(71)->transform().position(),
               engine::Vector3(kFloorX + 20, 0, kFloorZ + 30));
-    EXPECT_EQ(sent_of(Outgoing::respawn).size(), 1u);
+    EXPECT_EQ(sent_of(id::RESPAWN).size(), 1u);
 }
 
 TEST_F(BattleTest, RemovalWithAndWithoutTheDeathMotion) {
@@ -287,12 +287,12 @@ TEST_F(BattleTest, RemovalWithAndWithoutTheDeathMotion) {
         } else {
             me->target.reset();
         }
-        sent.clear();
+        forget_sent();
         bm().DeleteUser(sn, c.motion);
 
         EXPECT_EQ(bm().FindUser(sn), nullptr);
         EXPECT_FALSE(unit);  // the unit component goes at once either way
-        const auto attack = sent_of(Outgoing::attack_start);
+        const auto attack = sent_of(id::ATTACKSTART);
         if (c.targeted) {
             ASSERT_EQ(attack.size(), 1u);
             EXPECT_EQ(attack[0].sn, -1);
@@ -395,7 +395,7 @@ TEST_F(BattleTest, HostileServerValuesCreateNothingAndCrashNothing) {
         bm().AddUserObject(402, 10, 10, -1, {kFloorX, 0, kFloorZ}, level == 16 ? 10 : level);
     }
     EXPECT_EQ(bm().unit_count(), 0u);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
 
     for (engine::Vector3 pos :
          {engine::Vector3(nan, 0, 1), engine::Vector3(1, 0, inf), engine::Vector3(-inf, 0, nan)}) {
@@ -407,7 +407,7 @@ TEST_F(BattleTest, HostileServerValuesCreateNothingAndCrashNothing) {
         bm().AddPlayer(414, 10, 10, -1, pos, 1);
     }
     EXPECT_EQ(bm().unit_count(), 0u);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
 
     // Extreme hit points are taken as given.
     world::NetworkObj* m = monster(420, {kFloorX, 0, kFloorZ}, 1, low);
@@ -431,7 +431,7 @@ TEST_F(BattleTest, PlayerBuiltObjectsStandAtTheReportedSpotWithoutReroll) {
     bm().AddUserObject(501, 10, 10, -1, {kWaterX, 0, kWaterZ}, 8);
     ASSERT_NE(bm().FindUser(501), nullptr);
     EXPECT_EQ(bm().FindUser(501)->transform().position(), engine::Vector3(kWaterX, 0, kWaterZ));
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(BattleTest, MonstersBeyondTheScenesOwnTemplatesLoadByNameUntilTheSceneEnds) {
@@ -513,11 +513,11 @@ TEST_F(BattleTest, ControlsReachTheLocalPlayer) {
     EXPECT_TRUE(me->IsmoveEnd);
     bm().MoveBegin();
     EXPECT_FALSE(me->IsmoveEnd);
-    sent.clear();
+    forget_sent();
     bm().CreateFirst();
-    ASSERT_EQ(sent_of(Outgoing::moving_user).size(), 1u);
-    EXPECT_EQ(sent[0].sn, 7);
-    EXPECT_EQ(sent[0].x, kFloorX);
+    ASSERT_EQ(sent_of(id::MOVING_USER).size(), 1u);
+    EXPECT_EQ(sent()[0].sn, 7);
+    EXPECT_EQ(sent()[0].x, kFloorX);
 }
 
 }  // namespace
