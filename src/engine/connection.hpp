@@ -7,7 +7,8 @@
 //                          (whose Connection then reads as disconnected). Called with
 //                          nothing connected, it does nothing and returns the neutral value
 //                          (R{} unless the slot was given another).
-//   Signal<void(Args...)>  any number of subscribers, called in the order they connected.
+//   Signal<Args...>        any number of listeners, called in the order they were added
+//                          (the UI controls' events are signals too).
 //   Connection             move-only; destroying it, or disconnect(), ends the link.
 //
 // A link may also be tied to an engine object or component: it is skipped from the moment
@@ -17,6 +18,7 @@
 //
 // Callables may connect, disconnect and replace during a call. Main thread only.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,17 +38,6 @@ class Link {
     virtual ~Link() = default;
     virtual void cut() noexcept = 0;
     virtual bool live() const noexcept = 0;
-};
-
-// A connected callable and the life of the target it is tied to, if any.
-template <class Fn>
-struct Connected {
-    Fn fn;
-    std::shared_ptr<const LifeBlock> owner;
-    bool tied = false;
-    bool cut = false;
-
-    bool usable() const noexcept { return !cut && (!tied || (owner && owner->alive)); }
 };
 
 }  // namespace detail
@@ -99,10 +90,12 @@ class Slot<R(Args...)> {
     Slot& operator=(const Slot&) = delete;
 
     // Connects `fn` in place of whatever was connected.
-    [[nodiscard]] Connection connect(Function fn) { return attach(std::move(fn), nullptr); }
+    [[nodiscard]] Connection connect(Function fn) {
+        return attach(Ref<Tracked>(), false, std::move(fn));
+    }
     // The same, skipped from the moment `owner` is destroyed.
-    [[nodiscard]] Connection connect(const Tracked& owner, Function fn) {
-        return attach(std::move(fn), &owner);
+    [[nodiscard]] Connection connect(Ref<Tracked> owner, Function fn) {
+        return attach(std::move(owner), true, std::move(fn));
     }
 
     bool connected() const noexcept { return state_->current && state_->current->usable(); }
@@ -120,7 +113,14 @@ class Slot<R(Args...)> {
     }
 
   private:
-    using Entry = detail::Connected<Function>;
+    struct Entry {
+        Ref<Tracked> owner;
+        bool owned = false;
+        bool cut = false;
+        Function fn;
+
+        bool usable() const noexcept { return !cut && (!owned || owner); }
+    };
     struct State {
         std::shared_ptr<Entry> current;
     };
@@ -148,13 +148,11 @@ class Slot<R(Args...)> {
         std::weak_ptr<Entry> entry_;
     };
 
-    Connection attach(Function fn, const Tracked* owner) {
+    Connection attach(Ref<Tracked> owner, bool owned, Function fn) {
         auto entry = std::make_shared<Entry>();
+        entry->owner = std::move(owner);
+        entry->owned = owned;
         entry->fn = std::move(fn);
-        if (owner != nullptr) {
-            entry->tied = true;
-            entry->owner = owner->life_block();
-        }
         state_->current = entry;
         return Connection(std::make_unique<SlotLink>(state_, entry));
     }
@@ -163,79 +161,92 @@ class Slot<R(Args...)> {
     [[no_unique_address]] Neutral neutral_{};
 };
 
-template <class Signature>
-class Signal;
-
+// A list of listeners called in the order they were added. A listener added with an owner
+// is skipped (and dropped) once the owner is destroyed. A call works on the list as it stood
+// when the call began: a listener added or removed by another listener during a call counts
+// from the next call, while a listener whose owner dies during the call is skipped at once.
 template <class... Args>
-class Signal<void(Args...)> {
+class Signal {
   public:
-    using Function = std::function<void(Args...)>;
+    using Fn = std::function<void(Args...)>;
+    using ListenerId = std::uint64_t;
 
     Signal() = default;
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
-    [[nodiscard]] Connection connect(Function fn) { return attach(std::move(fn), nullptr); }
-    // The same, skipped from the moment `owner` is destroyed.
-    [[nodiscard]] Connection connect(const Tracked& owner, Function fn) {
-        return attach(std::move(fn), &owner);
+    ListenerId add_listener(Fn fn) { return add(Ref<Tracked>(), false, std::move(fn)); }
+    ListenerId add_listener(Ref<Tracked> owner, Fn fn) {
+        return add(std::move(owner), true, std::move(fn));
+    }
+    void remove_listener(ListenerId id) {
+        std::erase_if(state_->listeners, [id](const Listener& l) { return l.id == id; });
+    }
+    void remove_all_listeners() { state_->listeners.clear(); }
+    std::size_t listener_count() const { return state_->listeners.size(); }
+
+    // A listener for as long as the returned connection is held.
+    [[nodiscard]] Connection connect(Fn fn) { return scoped(add_listener(std::move(fn))); }
+    [[nodiscard]] Connection connect(Ref<Tracked> owner, Fn fn) {
+        return scoped(add_listener(std::move(owner), std::move(fn)));
     }
 
-    // Subscribers that would be called now.
-    std::size_t size() const noexcept {
-        std::size_t n = 0;
-        for (const auto& e : state_->entries)
-            n += e->usable() ? 1 : 0;
-        return n;
-    }
-
-    // Calls every subscriber connected when the call starts and still connected when its
-    // turn comes.
-    void operator()(const Args&... args) const {
-        const std::vector<std::shared_ptr<Entry>> snapshot = state_->entries;
-        for (const std::shared_ptr<Entry>& e : snapshot) {
-            if (e->usable())
-                e->fn(args...);
+    void invoke(Args... args) {
+        std::erase_if(state_->listeners, [](const Listener& l) { return l.owned && !l.owner; });
+        // A copy: a listener may add or remove listeners while it runs.
+        const std::vector<Listener> now = state_->listeners;
+        for (const Listener& l : now) {
+            if (!l.owned || l.owner) {
+                l.fn(args...);
+            }
         }
     }
 
   private:
-    using Entry = detail::Connected<Function>;
+    struct Listener {
+        ListenerId id;
+        Ref<Tracked> owner;
+        bool owned;
+        Fn fn;
+    };
     struct State {
-        std::vector<std::shared_ptr<Entry>> entries;
+        std::vector<Listener> listeners;
+        ListenerId next_id = 1;
     };
 
     class SignalLink final : public detail::Link {
       public:
-        SignalLink(std::weak_ptr<State> state, std::weak_ptr<Entry> entry)
-            : state_(std::move(state)), entry_(std::move(entry)) {}
+        SignalLink(std::weak_ptr<State> state, ListenerId id) : state_(std::move(state)), id_(id) {}
         void cut() noexcept override {
-            const std::shared_ptr<Entry> e = entry_.lock();
-            if (!e)
-                return;
-            e->cut = true;
             if (const std::shared_ptr<State> s = state_.lock())
-                std::erase(s->entries, e);
+                std::erase_if(s->listeners, [this](const Listener& l) { return l.id == id_; });
         }
         bool live() const noexcept override {
-            const std::shared_ptr<Entry> e = entry_.lock();
-            return !state_.expired() && e && e->usable();
+            const std::shared_ptr<State> s = state_.lock();
+            if (!s)
+                return false;
+            return std::any_of(s->listeners.begin(), s->listeners.end(), [this](const Listener& l) {
+                return l.id == id_ && (!l.owned || l.owner);
+            });
         }
 
       private:
         std::weak_ptr<State> state_;
-        std::weak_ptr<Entry> entry_;
+        ListenerId id_;
     };
 
-    Connection attach(Function fn, const Tracked* owner) {
-        auto entry = std::make_shared<Entry>();
-        entry->fn = std::move(fn);
-        if (owner != nullptr) {
-            entry->tied = true;
-            entry->owner = owner->life_block();
+    ListenerId add(Ref<Tracked> owner, bool owned, Fn fn) {
+        if (!fn) {
+            return 0;
         }
-        state_->entries.push_back(entry);
-        return Connection(std::make_unique<SignalLink>(state_, entry));
+        State& s = *state_;
+        s.listeners.push_back(Listener{s.next_id, std::move(owner), owned, std::move(fn)});
+        return s.next_id++;
+    }
+    Connection scoped(ListenerId id) {
+        if (id == 0)
+            return Connection();
+        return Connection(std::make_unique<SignalLink>(state_, id));
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();

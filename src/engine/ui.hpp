@@ -29,59 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/connection.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 
 namespace engine {
-
-// ---- listeners --------------------------------------------------------------------------
-
-// A list of listeners called in the order they were added. A listener added with an owner
-// is skipped (and dropped) once the owner is destroyed.
-template <class... Args>
-class Signal {
-  public:
-    using Fn = std::function<void(Args...)>;
-    using ListenerId = std::uint64_t;
-
-    ListenerId add_listener(Fn fn) { return add(Ref<Tracked>(), false, std::move(fn)); }
-    ListenerId add_listener(Ref<Tracked> owner, Fn fn) {
-        return add(std::move(owner), true, std::move(fn));
-    }
-    void remove_listener(ListenerId id) {
-        std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
-    }
-    void remove_all_listeners() { listeners_.clear(); }
-    std::size_t listener_count() const { return listeners_.size(); }
-
-    void invoke(Args... args) {
-        std::erase_if(listeners_, [](const Listener& l) { return l.owned && !l.owner; });
-        // A copy: a listener may add or remove listeners while it runs.
-        const std::vector<Listener> now = listeners_;
-        for (const Listener& l : now) {
-            if (!l.owned || l.owner) {
-                l.fn(args...);
-            }
-        }
-    }
-
-  private:
-    struct Listener {
-        ListenerId id;
-        Ref<Tracked> owner;
-        bool owned;
-        Fn fn;
-    };
-    ListenerId add(Ref<Tracked> owner, bool owned, Fn fn) {
-        if (!fn) {
-            return 0;
-        }
-        listeners_.push_back(Listener{next_id_, std::move(owner), owned, std::move(fn)});
-        return next_id_++;
-    }
-    std::vector<Listener> listeners_;
-    ListenerId next_id_ = 1;
-};
 
 // ---- layout -----------------------------------------------------------------------------
 

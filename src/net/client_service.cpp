@@ -171,18 +171,15 @@ void CKestrelClientService::add_message_handler(MessageHandler handler) {
     appcallback_on_message_.push_back(std::move(handler));
 }
 
-BrokenConnectionHooks& CKestrelClientService::broken_connection_hooks() {
-    static BrokenConnectionHooks hooks;
-    return hooks;
+BrokenConnectionDisplay& CKestrelClientService::broken_connection_display() {
+    static BrokenConnectionDisplay display;
+    return display;
 }
 
 void CKestrelClientService::report_broken_connection() {
-    // Copies: a hook may replace the hooks.
-    const BrokenConnectionHooks hooks = broken_connection_hooks();
-    if (hooks.show_message)
-        hooks.show_message(kConnectionBrokenText);
-    if (hooks.show_die_screen)
-        hooks.show_die_screen();
+    BrokenConnectionDisplay& display = broken_connection_display();
+    display.show_message(kConnectionBrokenText);
+    display.show_die_screen();
 }
 
 // --- host lookup -------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 // packet and then at most one connection event to the callbacks registered with it.
 //
 // It owns the game's only send call. A send that cannot be handed to a live connection
-// returns false and runs the broken-connection hooks (the battle HUD's message line and the
-// battle die screen, installed by the modules that own them).
+// returns false and shows the broken connection through the points the battle HUD's message
+// line and the battle die screen connect.
 //
 // Main thread, except where noted. An I/O completion that arrives after the component was
 // destroyed finds only weak references and drops what it carries; a connection completing
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "net/event_manager.hpp"
 #include "net/packet.hpp"
@@ -36,13 +37,13 @@ namespace KestrelClient {
 // The text a failed send shows on the battle HUD.
 inline constexpr std::string_view kConnectionBrokenText = "The connection is broken.";
 
-// Where a failed send shows itself. Each hook checks that its object exists and does
-// nothing otherwise; an unset hook is skipped. Called in this order.
-struct BrokenConnectionHooks {
+// Where a failed send shows itself, in this order; each owner connects its point for as long
+// as it lives, and a point nobody connected is skipped.
+struct BrokenConnectionDisplay {
     // The battle HUD's message line (given kConnectionBrokenText).
-    std::function<void(std::string_view text)> show_message;
+    engine::Slot<void(std::string_view text)> show_message;
     // The battle session's die screen.
-    std::function<void()> show_die_screen;
+    engine::Slot<void()> show_die_screen;
 };
 
 class CKestrelClientService : public engine::Component {
@@ -67,7 +68,7 @@ class CKestrelClientService : public engine::Component {
     bool is_connected() const;
     // Hands the packet to the connection, which copies it, and returns it to the pool:
     // true. Without a live connection (none made yet, removed, closed): the packet is
-    // discarded, the broken-connection hooks run, false. The caller's handle is empty
+    // discarded, the broken connection is shown, false. The caller's handle is empty
     // afterwards either way.
     bool send(Kestrel::PooledPacket&& msg);
     // Closes the connection, when one was made.
@@ -90,8 +91,9 @@ class CKestrelClientService : public engine::Component {
     static std::optional<asio::ip::address> last_address(std::span<const asio::ip::address> list,
                                                          bool v6);
 
-    static BrokenConnectionHooks& broken_connection_hooks();
-    // Runs the hooks (also used by the connection manager when it has no service).
+    static BrokenConnectionDisplay& broken_connection_display();
+    // Shows the broken connection (also used by the connection manager when it has no
+    // service).
     static void report_broken_connection();
 
   private:

@@ -43,7 +43,7 @@ class CNetworkManager : public engine::Component {
     // Marks this manager as the rank server's and connects to the rank host.
     void connectRankServer();
     // The client service's send: true when handed to the connection, false after the
-    // broken-connection hooks. The caller's handle is empty afterwards.
+    // broken connection was shown. The caller's handle is empty afterwards.
     bool send(Kestrel::PooledPacket&& msg);
     // Closes the connection when the current client service is connected.
     void Disconnect();

@@ -9,16 +9,9 @@
 
 namespace player {
 
-namespace {
-void refresh_craft_list() {
-    if (const auto& h = campfire_hooks().refresh_craft_list)
-        h();
-}
-}  // namespace
-
-CampFireHooks& campfire_hooks() {
-    static CampFireHooks hooks;
-    return hooks;
+engine::Slot<void()>& craft_list_refresh() {
+    static engine::Slot<void()> slot;
+    return slot;
 }
 
 void CampFire::update() {
@@ -35,7 +28,7 @@ void CampFire::check() {
     if (me == nullptr)
         return;
     if (me->IsIncampFire) {
-        refresh_craft_list();
+        craft_list_refresh()();
         return;
     }
     if (!(engine::distance(transform().position(), me->transform().position()) < kReach))
@@ -45,7 +38,7 @@ void CampFire::check() {
         me->IsIncampFireEat = true;
     if (const world::NetworkObj* fire = get_component<world::NetworkObj>())
         CPacketSender::SELF_HPDOWN_REQ_SEND(fire->m_SN);
-    refresh_craft_list();
+    craft_list_refresh()();
 }
 
 }  // namespace player

@@ -7,18 +7,14 @@
 //
 // Main thread only.
 
-#include <functional>
-
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 
 namespace player {
 
-// Calls into managers built elsewhere; each does nothing until its manager connects it.
-struct CampFireHooks {
-    // The craft list's refresh (what can be made may depend on standing at a fire).
-    std::function<void()> refresh_craft_list;
-};
-CampFireHooks& campfire_hooks();
+// The craft list's refresh (what can be made may depend on standing at a fire), which the
+// craft manager connects; nothing happens while it has not.
+engine::Slot<void()>& craft_list_refresh();
 
 class CampFire : public engine::Component {
   public:

@@ -18,9 +18,9 @@ std::int32_t get(std::string_view key, std::int32_t fallback) {
 
 }  // namespace
 
-std::function<void()>& SaveDataMgr::LocalPlayerRefresh() {
-    static std::function<void()> hook;
-    return hook;
+engine::Slot<void()>& SaveDataMgr::LocalPlayerRefresh() {
+    static engine::Slot<void()> slot;
+    return slot;
 }
 
 bool SaveDataMgr::TrophyOwned(std::int32_t index) {
@@ -92,8 +92,7 @@ void SaveDataMgr::TextAllUpdate() {
     }
     if (engine::Text* text = PointText.get())
         text->set_text(fmt::format("{}", m_Point));
-    if (const auto& refresh = LocalPlayerRefresh())
-        refresh();
+    LocalPlayerRefresh()();
 }
 
 void SaveDataMgr::LevelUp(std::int32_t level) {

@@ -11,11 +11,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
@@ -82,8 +82,9 @@ class SaveDataMgr : public engine::Component {
     static bool TrophyOwned(std::int32_t index);
 
     // Run at the end of TextAllUpdate, so that a running battle's local player can take its
-    // gauge maxima from the new totals. The battle's player sets it; empty elsewhere.
-    static std::function<void()>& LocalPlayerRefresh();
+    // gauge maxima from the new totals. The battle's local player connects it; nothing is
+    // connected elsewhere.
+    static engine::Slot<void()>& LocalPlayerRefresh();
 
   private:
     // Writes the name directly and saves. Nothing calls it.

@@ -4,8 +4,16 @@
 
 namespace battle {
 
+engine::Slot<void()>& lobby_route() {
+    static engine::Slot<void()> slot;
+    return slot;
+}
+
 void return_to_start() {
-    // Until the start routing exists, a return from the battle loads the lobby directly.
+    if (lobby_route().connected()) {
+        lobby_route()();
+        return;
+    }
     engine::load_scene(kLobbyScene);
 }
 

@@ -1,7 +1,6 @@
 #include "session/chat.hpp"
 
 #include "engine/runtime.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
@@ -29,10 +28,6 @@ engine::Text* add_hidden_text(engine::Object& parent, std::string_view name, flo
 
 }  // namespace
 
-void Chatting::awake() {
-    battle::connect_chat_hooks();
-}
-
 void Chatting::SetMsg(std::string_view Msg) {
     if (engine::Text* bubble = MsgText.get()) {
         bubble->set_text(Msg);
@@ -59,10 +54,6 @@ void Chatting::SetDisable() {
         bubble->object().set_active(false);
 }
 
-void ChatMsgSend::awake() {
-    battle::connect_chat_hooks();
-}
-
 void ChatMsgSend::MsgSend(std::string _msg) {
     CPacketSender::CHAT_MSG_REQ_SEND(_msg);
     // The own bubble keeps the words as typed; the others see what the filter let through.
@@ -77,24 +68,6 @@ void ChatMsgSend::MsgSend(std::string _msg) {
 }
 
 namespace battle {
-
-void connect_chat_hooks() {
-    SessionHooks& hooks = session_hooks();
-    if (!hooks.has_chat)
-        hooks.has_chat = [](world::NetworkObj& unit) { return chat_of(unit) != nullptr; };
-    if (!hooks.chat_line) {
-        hooks.chat_line = [](world::NetworkObj& unit, const std::string& text) {
-            if (Chatting* chat = chat_of(unit))
-                chat->SetMsg(text);
-        };
-    }
-    if (!hooks.chat_name) {
-        hooks.chat_name = [](world::NetworkObj& unit, const std::string& name, std::int32_t team) {
-            if (Chatting* chat = chat_of(unit))
-                chat->SetID(name, team);
-        };
-    }
-}
 
 Chatting* add_player_chat(engine::Object& player_root) {
     engine::Text* label = add_hidden_text(player_root, "IDText", kLabelHeight);

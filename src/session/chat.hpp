@@ -5,7 +5,7 @@
 // A line the local player sends goes to the battle server through the word filter, while
 // the player's own bubble shows it as typed. Lines and names of every player (the own ones
 // included, when the server relays them back) arrive through the battle dispatcher, which
-// reaches the bubbles and labels through the session hooks connected here.
+// finds the bubble and label on the unit's object.
 //
 // Main thread only.
 
@@ -29,9 +29,6 @@ class Chatting : public engine::Component {
     engine::Ref<engine::Text> IDText;
     engine::Ref<engine::Text> MsgText;
 
-    // Connects the dispatcher's chat hooks.
-    void awake() override;
-
     // Shows a line in the bubble; a new line replaces the old one and restarts the 7 s.
     void SetMsg(std::string_view Msg);
     // Shows the name label; team 1 colours it red, team 2 blue, any other team keeps the
@@ -45,9 +42,6 @@ class Chatting : public engine::Component {
 class ChatMsgSend : public engine::Component {
   public:
     engine::Ref<engine::InputField> inputText;
-
-    // Connects the dispatcher's chat hooks.
-    void awake() override;
 
     // Sends the line (filtered on its way to the server), shows it unfiltered in the local
     // player's bubble when there is a local player, and empties the input field. Taken by
@@ -65,10 +59,6 @@ class ChatSender : public engine::Component {
 };
 
 namespace battle {
-
-// The session hooks for chat bubbles and name labels (has_chat, chat_line, chat_name): a
-// unit has chat when its object carries a Chatting. Hooks already set (by a test) stay.
-void connect_chat_hooks();
 
 // The chat pieces of a player character template: a hidden name label "IDText" and a
 // hidden bubble "MsgText" above the character, and the Chatting on `player_root` that

@@ -10,24 +10,30 @@
 #include <limits>
 #include <string>
 
-#include "session/battle_session_hooks.hpp"
+#include "session/chat.hpp"
 #include "session/dispatcher_reader.hpp"
 #include "session/dispatcher_rewards.hpp"
+#include "session/items.hpp"
 #include "session/main_title.hpp"
 #include "session/packet_sender.hpp"
 #include "session/protocol.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
-#include "world/later_hooks.hpp"
+#include "world/items.hpp"
+#include "world/minimap.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
+#include "world/ranking.hpp"
 #include "world/tip_list_manager.hpp"
 #include "world/unit_kinds.hpp"
+#include "world/weather.hpp"
 
 using IronmereGameServer::PROTOCOL;
 using world::BattleManager;
+using world::mapPrinter;
 using world::NetworkObj;
+using world::RankManager;
 
 namespace {
 
@@ -65,6 +71,11 @@ NetworkObj* find_unit(std::int32_t sn) {
 bool is_own_sn(std::int32_t sn) {
     const BattleManager* r = registry();
     return r != nullptr && r->m_MySN == sn;
+}
+
+// The chat bubble and name label a unit carries, or nullptr.
+Chatting* chat_of(NetworkObj* unit) {
+    return unit != nullptr ? unit->get_component<Chatting>() : nullptr;
 }
 
 }  // namespace
@@ -341,22 +352,23 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         const auto add_exp = [](std::int32_t exp) {
             if (world::MyPlayer* player =
                     registry() != nullptr ? registry()->myPlayer.get() : nullptr) {
-                battle::hook_add_exp(*player, exp);
+                player->AddExp(exp);
             }
         };
         if (kind == world::kKindPlayer) {
-            battle::hook_rank_add_kill();
-            battle::hook_award_trophy(kPlayerKillTrophy);
+            if (RankManager* panel = RankManager::current.get())
+                panel->AddKill();
+            world::trophy_award()(kPlayerKillTrophy);
             add_exp(battle::kill_experience(level));
         } else if (kind == world::kKindMonster) {
             add_exp(battle::kill_experience(level));
             const battle::MonsterReward& reward = battle::monster_reward(level);
             for (const battle::RewardItem& item : reward.item_list())
-                world::hook_give_item(item.type, item.count);
+                world::backpack_receiver()(item.type, item.count);
             if (reward.extra_exp > 0)
                 add_exp(reward.extra_exp);
             if (reward.trophy >= 0)
-                battle::hook_award_trophy(reward.trophy);
+                world::trophy_award()(reward.trophy);
             if (reward.tip >= 0)
                 world::TipListManager::set_index(reward.tip);
         }
@@ -368,13 +380,14 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
 void CMainTitle::recv_chat(battle::BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::string text = in.pop_string();
-    NetworkObj* unit = find_unit(sn);
-    if (unit != nullptr && battle::hook_has_chat(*unit))
-        battle::hook_chat_line(*unit, text);
+    if (Chatting* chat = chat_of(find_unit(sn)))
+        chat->SetMsg(text);
 }
 
 void CMainTitle::recv_gametime(battle::BodyReader& in) {
-    battle::hook_set_game_time(static_cast<float>(in.pop_int32()));
+    const auto seconds = static_cast<float>(in.pop_int32());
+    if (world::Weather* weather = world::Weather::current.get())
+        weather->set_game_time(seconds);
 }
 
 void CMainTitle::recv_item_equip(battle::BodyReader& in) {
@@ -382,9 +395,9 @@ void CMainTitle::recv_item_equip(battle::BodyReader& in) {
     const std::int32_t slot = in.pop_byte();
     const std::int32_t item = in.pop_byte();
     NetworkObj* unit = find_unit(sn);
-    if (unit == nullptr || !battle::hook_has_equipment(*unit) || !equip_in_range(slot, item))
+    if (unit == nullptr || !equip_in_range(slot, item))
         return;
-    battle::hook_equip(*unit, slot, item);
+    battle::equipment_visuals()(*unit, slot, item);
 }
 
 void CMainTitle::recv_item_equip_all(battle::BodyReader& in) {
@@ -393,15 +406,17 @@ void CMainTitle::recv_item_equip_all(battle::BodyReader& in) {
     for (std::int32_t& item : items)
         item = in.pop_byte();
     NetworkObj* unit = find_unit(sn);
-    if (unit == nullptr || !battle::hook_has_equipment(*unit))
+    if (unit == nullptr)
         return;
     const engine::Ref<NetworkObj> ref(unit);
     for (std::int32_t slot = 0; slot < kEquipSlots; ++slot) {
         NetworkObj* u = ref.get();
         if (u == nullptr)
             return;
-        if (equip_in_range(slot, items[slot]))
-            battle::hook_equip(*u, slot, items[slot]);
+        // A unit without equipment visuals takes none of the slots.
+        if (equip_in_range(slot, items[slot]) &&
+            !battle::equipment_visuals()(*u, slot, items[slot]))
+            return;
     }
 }
 
@@ -410,11 +425,12 @@ void CMainTitle::recv_userid(battle::BodyReader& in) {
     const std::string name = in.pop_string();
     const std::int32_t team = in.pop_int32();
     NetworkObj* unit = find_unit(sn);
-    if (unit == nullptr || !battle::hook_has_chat(*unit))
+    Chatting* chat = chat_of(unit);
+    if (chat == nullptr)
         return;
     if (world::ObjectState* state = unit->objstate.get())
         state->UnitName = name;
-    battle::hook_chat_name(*unit, name, team);
+    chat->SetID(name, team);
 }
 
 void CMainTitle::recv_userobj_out(battle::BodyReader& in) {
@@ -424,22 +440,26 @@ void CMainTitle::recv_userobj_out(battle::BodyReader& in) {
 
 void CMainTitle::recv_rank_list(battle::BodyReader& in) {
     const std::int32_t count = in.pop_int32();
-    if (!battle::hook_rank_panel_exists())
+    RankManager* panel = RankManager::current.get();
+    if (panel == nullptr)
         return;
-    battle::hook_rank_clear();
-    const bool minimap = battle::hook_minimap_exists();
+    panel->ClearRank();
+    const bool minimap = mapPrinter::current.get() != nullptr;
     if (minimap)
-        battle::hook_minimap_clear();
+        mapPrinter::current->EnemyMapClear();
     const std::int32_t n = in.bounded_count(count, kRankRowBytes);
-    const std::int64_t marker_floor = std::int64_t{battle::hook_rank_point()} - kMinimapPointWindow;
+    const std::int64_t marker_floor = std::int64_t{panel->Point} - kMinimapPointWindow;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::string name = in.pop_string();
         const std::int32_t points = in.pop_int32();
         const float x = in.pop_float();
         const float z = in.pop_float();
-        battle::hook_rank_add(i + 1, name, points);
-        if (minimap && (i == 0 || points >= marker_floor))
-            battle::hook_minimap_set(i, engine::Vector2{x, z});
+        if (RankManager* p = RankManager::current.get())
+            p->AddRank(i + 1, name, points);
+        if (minimap && (i == 0 || points >= marker_floor)) {
+            if (mapPrinter* map = mapPrinter::current.get())
+                map->EnemyMapSetting(i, engine::Vector2{x, z});
+        }
     }
 }
 
@@ -447,7 +467,8 @@ void CMainTitle::recv_rank_me(battle::BodyReader& in) {
     const std::int32_t rank = in.pop_int16();
     const std::int32_t total = in.pop_int16();
     const std::int32_t points = in.pop_int32();
-    battle::hook_rank_me(rank, total, points);
+    if (RankManager* panel = RankManager::current.get())
+        panel->MyRank(rank, total, points);
 }
 
 void CMainTitle::recv_server_msg(battle::BodyReader& in) {
@@ -458,5 +479,5 @@ void CMainTitle::recv_server_msg(battle::BodyReader& in) {
 }
 
 void CMainTitle::recv_resettime(battle::BodyReader& in) {
-    battle::hook_countdown_start(in.pop_int32());
+    battle::countdown_start()(in.pop_int32());
 }

@@ -11,9 +11,9 @@
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/battle_session_lobby.hpp"
 #include "session/battle_session_pause.hpp"
+#include "session/items.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
@@ -31,15 +31,12 @@ world::MyPlayer* local_player() {
 }  // namespace
 
 void CMainTitle::awake() {
-    engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle");
+    if (!engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle"))
+        return;
     // A send on a broken connection raises the die screen of the battle in progress.
-    auto& hooks = KestrelClient::CKestrelClientService::broken_connection_hooks();
-    if (!hooks.show_die_screen) {
-        hooks.show_die_screen = [] {
-            if (CMainTitle* session = CMainTitle::current.get())
-                session->SetdieImage();
-        };
-    }
+    broken_connection_ =
+        KestrelClient::CKestrelClientService::broken_connection_display().show_die_screen.connect(
+            *this, [this] { SetdieImage(); });
 }
 
 void CMainTitle::on_enable() {
@@ -158,7 +155,7 @@ void CMainTitle::InvokeSendInfo() {
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
         CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
     }
-    battle::hook_starting_items();
+    battle::starting_items()();
     SendTeamInfo();
 }
 
@@ -249,7 +246,7 @@ void CMainTitle::apply_resume_penalty() {
             CPacketSender::HPUP_REQ_REQ_SEND(-1);
     };
     lose_health(0);
-    battle::hook_countdown_shorten(s);
+    battle::countdown_shorten()(s);
     lose_health(1);
     if (world::MyPlayer* player = local_player())
         player->SetCold(-2 * s);

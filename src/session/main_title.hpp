@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 #include "engine/routine.hpp"
@@ -151,4 +152,5 @@ class CMainTitle : public NetParTitle {
     bool die_shown_ = false;
     // SNs asked for with USERINFO_REQ whose answer has not arrived.
     std::unordered_set<std::int32_t> userInfoSendSN_;
+    engine::Connection broken_connection_;
 };

@@ -16,7 +16,7 @@
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 #include "session/packet_sender.hpp"
-#include "world/later_hooks.hpp"
+#include "world/cam_follow.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
@@ -352,7 +352,7 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
         myPlayer = engine::Ref<MyPlayer>(me);
         if (engine::Object* cam = camTrans.get()) {
             engine::Transform* pelvis = obj->transform().find(kCameraTargetChild);
-            hook_set_camera_target(*cam, pelvis != nullptr ? *pelvis : obj->transform().root());
+            CamFollow::follow(*cam, pelvis != nullptr ? *pelvis : obj->transform().root());
         }
         if (known == nullptr)
             append(*me);

@@ -4,23 +4,18 @@
 #include "engine/log.hpp"
 #include "engine/math_transform.hpp"
 #include "engine/time.hpp"
-#include "world/later_hooks.hpp"
 
 namespace world {
 
 engine::Ref<CamFollow> CamFollow::current;
 
 void CamFollow::awake() {
-    if (!engine::claim_current(current, this, engine::LogLevel::error, "Not Single camFollow"))
-        return;
-    // The registry hands the local player to the follow camera on its camera object.
-    auto& hook = later_hooks().set_camera_target;
-    if (!hook) {
-        hook = [](engine::Object& camera, engine::Transform& followed) {
-            if (CamFollow* follow = camera.get_component<CamFollow>())
-                follow->target = followed;
-        };
-    }
+    engine::claim_current(current, this, engine::LogLevel::error, "Not Single camFollow");
+}
+
+void CamFollow::follow(engine::Object& camera, engine::Transform& followed) {
+    if (CamFollow* follow = camera.get_component<CamFollow>())
+        follow->target = followed;
 }
 
 float CamFollow::yaw_offset(float target_yaw, float base) {

@@ -1,7 +1,7 @@
 #pragma once
 // How the battle is seen. CamFollow keeps the main camera behind its target (the local
-// player, set by the unit registry through the world's set_camera_target hook, which the
-// camera connects when it wakes) at a base yaw and a height that the drag area changes;
+// player, which the unit registry hands to the follow camera on its camera object) at a base
+// yaw and a height that the drag area changes;
 // BillBoard turns name plates and hit-point bars to face the camera; GraphicSettingOption
 // switches the camera's full-screen effects on.
 
@@ -32,6 +32,9 @@ class CamFollow : public engine::Component {
 
     void awake() override;
     void late_update() override;
+
+    // The follow camera on `camera`, when it has one, follows `followed`.
+    static void follow(engine::Object& camera, engine::Transform& followed);
 
     // The target's yaw taken relative to `base`, in -180 to 180.
     static float yaw_offset(float target_yaw, float base);

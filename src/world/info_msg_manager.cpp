@@ -14,11 +14,14 @@ namespace world {
 engine::Ref<InfoMsgManager> InfoMsgManager::current;
 
 void InfoMsgManager::awake() {
-    engine::claim_current(current, this, engine::LogLevel::error, "Not Single InfoMsgManager");
-    // A send on a broken connection tells the player on this line, while a HUD exists.
-    auto& hooks = KestrelClient::CKestrelClientService::broken_connection_hooks();
-    if (!hooks.show_message)
-        hooks.show_message = [](std::string_view text) { InfoMsgManager::show(text); };
+    if (!engine::claim_current(current, this, engine::LogLevel::error,
+                               "Not Single InfoMsgManager")) {
+        return;
+    }
+    // A send on a broken connection tells the player on this line.
+    broken_connection_ =
+        KestrelClient::CKestrelClientService::broken_connection_display().show_message.connect(
+            *this, [this](std::string_view text) { OnTextMsg(text); });
 }
 
 void InfoMsgManager::update() {

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
@@ -47,6 +48,8 @@ class InfoMsgManager : public engine::Component {
 
   private:
     void show_second_line(std::string_view text);
+
+    engine::Connection broken_connection_;
 };
 
 }  // namespace world

@@ -9,9 +9,9 @@
 
 namespace world {
 
-std::function<std::int32_t(std::int32_t level)>& InfoUI::max_exp_hook() {
-    static std::function<std::int32_t(std::int32_t)> hook;
-    return hook;
+engine::Slot<std::int32_t(std::int32_t level)>& experience_curve() {
+    static engine::Slot<std::int32_t(std::int32_t)> slot;
+    return slot;
 }
 
 SliderReading set_slider(engine::Slider* slider, float value, float maximum) {
@@ -63,8 +63,7 @@ void InfoUI::refresh(MyPlayer& player) {
                static_cast<float>(player.GetMaxCol()));
     if (engine::Text* t = LevelText.get())
         t->set_text(hud::level_text(player.m_Level));
-    const auto& curve = max_exp_hook();
-    const float need = curve ? static_cast<float>(curve(player.m_Level)) : 0.0f;
+    const float need = static_cast<float>(experience_curve()(player.m_Level));
     const SliderReading exp = set_slider(ExpSlider.get(), static_cast<float>(player.m_Exp), need);
     if (engine::Text* t = ExpText.get())
         t->set_text(hud::exp_text(exp.value, exp.maximum));

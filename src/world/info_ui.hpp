@@ -4,8 +4,8 @@
 // step.
 
 #include <cstdint>
-#include <functional>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
@@ -13,6 +13,10 @@
 namespace world {
 
 class MyPlayer;
+
+// The experience that finishes a level, from the local player's experience curve, which the
+// local player connects; the panel shows 0 % while nothing is connected.
+engine::Slot<std::int32_t(std::int32_t level)>& experience_curve();
 
 class InfoUI : public engine::Component {
   public:
@@ -30,10 +34,6 @@ class InfoUI : public engine::Component {
 
     void start() override;
     void fixed_update() override;
-
-    // The experience that finishes a level, from the local player's experience curve; the
-    // panel shows 0 % until the curve is connected.
-    static std::function<std::int32_t(std::int32_t level)>& max_exp_hook();
 
   private:
     void refresh(MyPlayer& player);

@@ -6,37 +6,13 @@
 #include "engine/log.hpp"
 #include "engine/math_transform.hpp"
 #include "engine/render.hpp"
-#include "session/battle_session_hooks.hpp"
 
 namespace world {
 
 engine::Ref<mapPrinter> mapPrinter::current;
 
-namespace {
-
-void connect_session_hooks() {
-    battle::SessionHooks& hooks = battle::session_hooks();
-    if (!hooks.minimap_exists)
-        hooks.minimap_exists = [] { return mapPrinter::current.get() != nullptr; };
-    if (!hooks.minimap_clear) {
-        hooks.minimap_clear = [] {
-            if (mapPrinter* map = mapPrinter::current.get())
-                map->EnemyMapClear();
-        };
-    }
-    if (!hooks.minimap_set) {
-        hooks.minimap_set = [](std::int32_t index, engine::Vector2 position) {
-            if (mapPrinter* map = mapPrinter::current.get())
-                map->EnemyMapSetting(index, position);
-        };
-    }
-}
-
-}  // namespace
-
 void mapPrinter::awake() {
-    if (engine::claim_current(current, this, engine::LogLevel::error, "Not Single mapPrinter"))
-        connect_session_hooks();
+    engine::claim_current(current, this, engine::LogLevel::error, "Not Single mapPrinter");
     EnemyMapClear();
 }
 

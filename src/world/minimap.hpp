@@ -1,8 +1,8 @@
 #pragma once
 // The map window's markers: the own marker follows the main camera (which follows the local
 // player) while the window is open, and the other players' markers are placed from each
-// ranking list the battle server sends. The battle session reaches the minimap through its
-// minimap hooks, which the minimap connects when it wakes.
+// ranking list the battle server sends. The battle session reaches the minimap through
+// `current`.
 //
 // Map position of a world position (x, z): (x * Ratio - PivotX, z * Ratio - PivotY, 0) in the
 // marker's parent space.

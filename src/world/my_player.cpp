@@ -14,14 +14,12 @@
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
-#include "world/later_hooks.hpp"
+#include "world/items.hpp"
 #include "world/object_state.hpp"
-#include "world/play_zone.hpp"
 #include "world/spawn_ranges.hpp"
 #include "world/unit_kinds.hpp"
 #include "world/weather.hpp"
@@ -76,20 +74,15 @@ bool is_day() {
     return weather == nullptr || weather->IsSunMoon;
 }
 
-int local_coat() {
-    const auto& h = my_player_hooks().local_coat;
-    return h ? h() : 0;
-}
-
 bool harsh_server(std::int32_t index) {
     return index == kHarshServerA || index == kHarshServerB;
 }
 
 }  // namespace
 
-MyPlayerHooks& my_player_hooks() {
-    static MyPlayerHooks hooks;
-    return hooks;
+engine::Slot<void(MyPlayer& player)>& equipment_claim() {
+    static engine::Slot<void(MyPlayer&)> slot;
+    return slot;
 }
 
 // ---- camera-relative direction ----------------------------------------------------------
@@ -111,27 +104,15 @@ engine::Vector3 JoystickToEvents::Do(const engine::Transform& camera, engine::Ve
 
 void MyPlayer::awake() {
     NetworkObj::awake();
-    // A hook that is already connected (a test watching the calls) is left in place.
-    auto& exp_hook = battle::session_hooks().add_exp;
-    if (!exp_hook)
-        exp_hook = [](MyPlayer& player, std::int32_t exp) { player.AddExp(exp); };
-    auto& curve = InfoUI::max_exp_hook();
-    if (!curve)
-        curve = &MyPlayer::GetMaxExp;
-    auto& refresh = SaveDataMgr::LocalPlayerRefresh();
-    if (!refresh) {
-        refresh = [] {
-            BattleManager* registry = BattleManager::current.get();
-            MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
-            if (player == nullptr)
-                return;
-            player->SetMaxMana();
-            player->SetMaxCol();
-        };
-    }
-    auto& out_field = play_zone_hooks().set_out_field;
-    if (!out_field)
-        out_field = [](MyPlayer& player) { player.IsOutField = true; };
+    experience_curve_ = experience_curve().connect(*this, &MyPlayer::GetMaxExp);
+    totals_refresh_ = SaveDataMgr::LocalPlayerRefresh().connect(*this, [] {
+        BattleManager* registry = BattleManager::current.get();
+        MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+        if (player == nullptr)
+            return;
+        player->SetMaxMana();
+        player->SetMaxCol();
+    });
 }
 
 void MyPlayer::on_enable() {
@@ -151,8 +132,7 @@ void MyPlayer::on_enable() {
 }
 
 void MyPlayer::start() {
-    if (const auto& claim = my_player_hooks().claim_equipment)
-        claim(*this);
+    equipment_claim()(*this);
     // A stored skin outside a byte is not a skin: reported as none.
     const std::int32_t skin = SecurityPlayerPrefs::GetInt(StoredKey::Equipskin, 0);
     CPacketSender::ITEM_EQUIP_REQ(kSkinSlot,
@@ -255,7 +235,7 @@ void MyPlayer::survival_tick() {
         SetCold(-1);
         SetMana(-1);
     }
-    const int coat = local_coat();
+    const int coat = local_equipment()(kCoatSlot);
     if (IsIncampFire) {
         SetMana(1);
         SetCold(coat + 6);
@@ -478,7 +458,7 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
     // up to level n + 2 and level 9.
     if (unit->ObjType == kKindResource && unit->m_Level >= kFirstToolLevel &&
         unit->m_Level != kLevelAnyTool) {
-        const int weapon = hook_local_weapon();
+        const int weapon = local_equipment()(kWeaponSlot);
         if (weapon >= kFirstSword) {
             show_message(kMsgWrongEquipment);
             return;

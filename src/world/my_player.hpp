@@ -16,9 +16,9 @@
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "engine/connection.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "world/network_obj.hpp"
@@ -38,16 +38,9 @@ class JoystickToEvents {
     static engine::Vector3 DoDir(engine::Vector3 reference, engine::Vector2 JoyDir);
 };
 
-// Calls from the local player into managers that are built elsewhere. Each does nothing (or
-// answers a neutral value) until its manager connects it; tests may set them to watch.
-struct MyPlayerHooks {
-    // The coat number the local player wears (equipment slot 1: 0 none, 1 to 4); 0 while
-    // unset. The weapon comes from world::later_hooks().local_weapon.
-    std::function<int()> local_coat;
-    // At start: the equipment on the player's own object is marked as the local player's.
-    std::function<void(MyPlayer& player)> claim_equipment;
-};
-MyPlayerHooks& my_player_hooks();
+// At start: the equipment visuals on the player's own object take it as the local player's.
+// Nothing happens while the equipment visuals have not connected it.
+engine::Slot<void(MyPlayer& player)>& equipment_claim();
 
 class MyPlayer : public NetworkObj {
   public:
@@ -74,9 +67,8 @@ class MyPlayer : public NetworkObj {
     engine::Vector3 PretransPos{0.0f};
     std::vector<std::int32_t> deleteSnlist;
 
-    // Connects the dispatcher's experience hook, the HUD's experience curve, the character
-    // sheet's refresh of the gauge maxima and the play zone's out-of-field flag (each only
-    // when nothing else has).
+    // Connects the HUD's experience curve and the character sheet's refresh of the gauge
+    // maxima, for as long as this unit lives.
     void awake() override;
     // Both maxima from the current stats with both gauges full, the experience from the
     // sheet, the server index; on server 5 the team report (team 2). A one-game experience
@@ -172,6 +164,8 @@ class MyPlayer : public NetworkObj {
 
     // The one-game experience boost, taken from the store for this unit's match.
     bool exp_boost_this_game_ = false;
+    engine::Connection experience_curve_;
+    engine::Connection totals_refresh_;
 };
 
 }  // namespace world

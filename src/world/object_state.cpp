@@ -14,11 +14,12 @@
 #include "engine/time.hpp"
 #include "record/language_mgr.hpp"
 #include "world/battle_manager.hpp"
-#include "world/later_hooks.hpp"
+#include "world/items.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
 #include "world/object_pool.hpp"
+#include "world/tip_list_manager.hpp"
 
 namespace world {
 
@@ -131,7 +132,7 @@ void ObjectState::OnHpSet(std::int32_t Hp) {
 }
 
 void ObjectState::HitItem(DamageText* damText) {
-    const int weapon = hook_local_weapon();
+    const int weapon = local_equipment()(kWeaponSlot);
     const int n = double_yield_range(weapon);
     const int r = n > 0 ? engine::random().range_int(0, n) : 0;
     const bool doubled = r == 1;
@@ -139,9 +140,9 @@ void ObjectState::HitItem(DamageText* damText) {
     const GatherReward* reward = gather_reward(hitItemType);
     if (reward == nullptr)
         return;
-    hook_give_item(reward->item_type, count);
+    backpack_receiver()(reward->item_type, count);
     if (reward->item_type == kItemLeaf)
-        hook_set_tip_index(kTipFirstFruit);
+        TipListManager::set_index(kTipFirstFruit);
     if (damText != nullptr) {
         damText->OnDamageText(LanguageMgr::GetMsg(reward->message) + (doubled ? " +2" : " +1"),
                               doubled);

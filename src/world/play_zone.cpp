@@ -7,9 +7,9 @@
 
 namespace world {
 
-PlayZoneHooks& play_zone_hooks() {
-    static PlayZoneHooks hooks;
-    return hooks;
+engine::Slot<std::optional<std::int32_t>()>& countdown_remaining() {
+    static engine::Slot<std::optional<std::int32_t>()> slot;
+    return slot;
 }
 
 void MagField::update() {
@@ -36,15 +36,11 @@ void MagField::check_player() {
     MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
     if (player == nullptr || !is_outside(player->transform().position()))
         return;
-    if (auto& hook = play_zone_hooks().set_out_field)
-        hook(*player);
+    player->IsOutField = true;
 }
 
 void MagField::follow_countdown() {
-    const auto& hook = play_zone_hooks().end_timer;
-    if (!hook)
-        return;
-    const std::optional<std::int32_t> remaining = hook();
+    const std::optional<std::int32_t> remaining = countdown_remaining()();
     // A whole number of minutes left (C++'s remainder keeps the sign of the count, which
     // runs on below zero once the world has ended).
     if (remaining && *remaining != 0 && *remaining % 60 == 0)

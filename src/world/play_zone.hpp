@@ -1,32 +1,23 @@
 #pragma once
 // The shrinking play zone: a circle centred on the map whose diameter is its object's
 // uniform scale (a unit-diameter shape, so a scale of s covers radius s / 2). Every 3 s it
-// tests whether the local player stands outside and, if so, marks the player for the
-// survival tick's penalty; its diameter follows the end-of-the-world countdown, 12 units per
-// remaining whole minute, approached smoothly. The zone's object stays inactive until
-// MagStartger switches it on 3 s after the scene starts.
+// tests whether the local player stands outside and, if so, sets the player's out-of-field
+// flag, which the survival tick turns into its penalty; its diameter follows the
+// end-of-the-world countdown, 12 units per remaining whole minute, approached smoothly. The
+// zone's object stays inactive until MagStartger switches it on 3 s after the scene starts.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 
 namespace world {
 
-class MyPlayer;
-
-// Calls from the play zone into managers built later. Each does nothing (or answers
-// "absent") until its manager connects it; tests may set them to watch the calls.
-struct PlayZoneHooks {
-    // Sets the local player's out-of-field flag, which its survival tick consumes and clears.
-    std::function<void(MyPlayer& player)> set_out_field;
-    // The end-of-the-world countdown's remaining seconds; empty without a craft manager.
-    std::function<std::optional<std::int32_t>()> end_timer;
-};
-
-PlayZoneHooks& play_zone_hooks();
+// The end-of-the-world countdown's remaining seconds, which the craft manager keeps; empty
+// while it has not connected this.
+engine::Slot<std::optional<std::int32_t>()>& countdown_remaining();
 
 class MagField : public engine::Component {
   public:

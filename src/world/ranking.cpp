@@ -12,7 +12,7 @@
 #include "record/language_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/battle_session_hooks.hpp"
+#include "world/items.hpp"
 
 namespace world {
 
@@ -36,7 +36,6 @@ engine::Ref<RankManager> RankManager::current;
 
 void RankManager::awake() {
     engine::claim_current(current, this, engine::LogLevel::error, "Not Single RankManager");
-    connect_rank_hooks();
     // A new match starts with no points, whichever panel holds `current`.
     SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, 0);
 }
@@ -76,7 +75,7 @@ void RankManager::MyRank(std::int32_t Rank, std::int32_t total, std::int32_t poi
     SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, point);
     Point = point;
     if (const std::int32_t trophy = PointTrophy(point); trophy >= 0)
-        battle::hook_award_trophy(trophy);
+        trophy_award()(trophy);
 }
 
 void RankManager::AddKill() {
@@ -90,42 +89,6 @@ std::int32_t RankManager::PointTrophy(std::int32_t point) {
             return step.trophy;
     }
     return -1;
-}
-
-void connect_rank_hooks() {
-    battle::SessionHooks& hooks = battle::session_hooks();
-    if (!hooks.rank_panel_exists)
-        hooks.rank_panel_exists = [] { return RankManager::current.get() != nullptr; };
-    if (!hooks.rank_clear) {
-        hooks.rank_clear = [] {
-            if (RankManager* panel = RankManager::current.get())
-                panel->ClearRank();
-        };
-    }
-    if (!hooks.rank_add) {
-        hooks.rank_add = [](std::int32_t rank, const std::string& name, std::int32_t points) {
-            if (RankManager* panel = RankManager::current.get())
-                panel->AddRank(rank, name, points);
-        };
-    }
-    if (!hooks.rank_me) {
-        hooks.rank_me = [](std::int32_t rank, std::int32_t total, std::int32_t points) {
-            if (RankManager* panel = RankManager::current.get())
-                panel->MyRank(rank, total, points);
-        };
-    }
-    if (!hooks.rank_add_kill) {
-        hooks.rank_add_kill = [] {
-            if (RankManager* panel = RankManager::current.get())
-                panel->AddKill();
-        };
-    }
-    if (!hooks.rank_point) {
-        hooks.rank_point = [] {
-            const RankManager* panel = RankManager::current.get();
-            return panel != nullptr ? panel->Point : std::int32_t{0};
-        };
-    }
 }
 
 }  // namespace world

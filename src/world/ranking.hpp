@@ -4,8 +4,7 @@
 // points and kills that the result screen reads, the points stored as the match's rating
 // ("ClashRating"), and the four point trophies.
 //
-// The battle dispatcher feeds it through the session hooks it connects when it wakes.
-// Main thread only.
+// The battle dispatcher feeds it through `current`. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -53,9 +52,5 @@ class RankManager : public engine::Component {
     // The point trophy a report of `point` awards, or -1 for none.
     static std::int32_t PointTrophy(std::int32_t point);
 };
-
-// Connects the dispatcher's ranking hooks to the current panel; hooks already set (by a
-// test) stay.
-void connect_rank_hooks();
 
 }  // namespace world

@@ -5,20 +5,13 @@
 #include "engine/current.hpp"
 #include "engine/runtime.hpp"
 #include "record/language_mgr.hpp"
-#include "world/later_hooks.hpp"
 
 namespace world {
 
 engine::Ref<TipListManager> TipListManager::current;
 
 void TipListManager::awake() {
-    if (engine::claim_current(current, this, engine::LogLevel::error,
-                              "Not Single TipListManager")) {
-        // The world's game events (gathering fruit) move the tips through this panel.
-        auto& hook = later_hooks().set_tip_index;
-        if (!hook)
-            hook = [](int index) { TipListManager::set_index(index); };
-    }
+    engine::claim_current(current, this, engine::LogLevel::error, "Not Single TipListManager");
     show_tip(Tipcount);
 }
 

@@ -1,7 +1,8 @@
-# Units, their registry, hit points and the effect pool.
+# Units, their registry, hit points and the effect pool, and what the world asks of the
+# player's items.
 list(APPEND IRONMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/battle_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/later_hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/items.cpp
   ${CMAKE_CURRENT_LIST_DIR}/my_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network_obj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/obj_sound_player.cpp

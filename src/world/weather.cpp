@@ -5,7 +5,6 @@
 #include "engine/math_transform.hpp"
 #include "engine/time.hpp"
 #include "record/language_mgr.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/packet_sender.hpp"
 #include "world/info_msg_manager.hpp"
 
@@ -29,15 +28,7 @@ void fog_towards(const engine::Color& target, float dt) {
 }  // namespace
 
 void Weather::awake() {
-    if (engine::claim_current(current, this, engine::LogLevel::error, "Not Single Weather")) {
-        auto& hook = battle::session_hooks().set_game_time;
-        if (!hook) {
-            hook = [](float seconds) {
-                if (Weather* w = Weather::current.get())
-                    w->set_game_time(seconds);
-            };
-        }
-    }
+    engine::claim_current(current, this, engine::LogLevel::error, "Not Single Weather");
     engine::RenderSettings& rs = engine::render_settings();
     rs.fog = true;
     rs.fog_color = kWakeFog;

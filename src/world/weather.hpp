@@ -5,8 +5,8 @@
 // announces morning and night on the HUD's first line and publishes the day flag that the
 // local player's survival tick reads.
 //
-// The game time from the server arrives through the battle session's set_game_time hook,
-// which the weather connects when it wakes; every 30 s the weather asks for it again.
+// The battle session hands it the game time from the server through `current`; every 30 s
+// the weather asks for it again.
 
 #include "engine/math.hpp"
 #include "engine/object.hpp"

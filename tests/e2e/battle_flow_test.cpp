@@ -10,7 +10,7 @@
 
 #include "e2e/e2e_fixture.hpp"
 #include "record/save_data_mgr.hpp"
-#include "session/battle_session_hooks.hpp"
+#include "session/items.hpp"
 
 namespace e2e {
 namespace {
@@ -181,7 +181,8 @@ TEST_P(ResumePenalty, ByTimeAway) {
     const AwayCase c = GetParam();
     std::vector<std::int32_t> shortened;
     Battle b;
-    battle::session_hooks().countdown_shorten = [&](std::int32_t s) { shortened.push_back(s); };
+    const engine::Connection countdown =
+        battle::countdown_shorten().connect([&](std::int32_t s) { shortened.push_back(s); });
     b.join_and_spawn();
     b.run_for(2.5);  // past the join's reports
 

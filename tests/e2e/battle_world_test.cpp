@@ -14,10 +14,10 @@
 
 #include "e2e/e2e_fixture.hpp"
 #include "engine/navigation.hpp"
-#include "session/battle_session_hooks.hpp"
+#include "session/battle_fixture.hpp"
 #include "session/dispatcher_rewards.hpp"
 #include "session/packet_sender.hpp"
-#include "world/later_hooks.hpp"
+#include "world/items.hpp"
 #include "world/object_state.hpp"
 
 namespace e2e {
@@ -240,17 +240,17 @@ TEST(BattleWorld, UnknownUnitsAreAskedAboutOnlyWithin35UnitsAndOnce) {
 }
 
 TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
-    std::vector<std::int32_t> exp;
     std::vector<std::pair<int, int>> items;
     std::vector<std::int32_t> trophies;
     Battle b(BattleOptions::server(
         {"--units", "30", "--resources", "0", "--crowd", "20", "--seed", "3"}));
-    battle::session_hooks().add_exp = [&](world::MyPlayer&, std::int32_t e) { exp.push_back(e); };
-    battle::session_hooks().award_trophy = [&](std::int32_t t) { trophies.push_back(t); };
-    world::later_hooks().give_item = [&](int type, int count) {
-        items.emplace_back(type, count);
-        return true;
-    };
+    const engine::Connection award =
+        world::trophy_award().connect([&](std::int32_t t) { trophies.push_back(t); });
+    const engine::Connection backpack =
+        world::backpack_receiver().connect([&](int type, int count) {
+            items.emplace_back(type, count);
+            return true;
+        });
     b.join_and_spawn();
     b.run_paced(2);
     ASSERT_TRUE(b.drain());
@@ -297,6 +297,7 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     EXPECT_TRUE(hp->damageList.empty());
 
     // Strikes until it dies: the kill is the local player's, and so are its rewards.
+    const std::int64_t exp_before = battle_test::stored_experience();
     const auto died = [&] {
         for (const auto& f : b.relay().server_frames(id::OBJECT_DIE)) {
             std::int32_t dead = 0;
@@ -317,10 +318,9 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     EXPECT_EQ(b.registry()->FindUser(sn), nullptr);
 
     const battle::MonsterReward& reward = battle::monster_reward(level);
-    std::vector<std::int32_t> want_exp = {battle::kill_experience(level)};
-    if (reward.extra_exp > 0)
-        want_exp.push_back(reward.extra_exp);
-    EXPECT_EQ(exp, want_exp) << "level " << level;
+    EXPECT_EQ(battle_test::stored_experience() - exp_before,
+              std::int64_t{battle::kill_experience(level)} + reward.extra_exp)
+        << "level " << level;
     std::vector<std::pair<int, int>> want_items;
     for (const auto& item : reward.item_list())
         want_items.emplace_back(item.type, item.count);

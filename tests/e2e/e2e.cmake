@@ -10,7 +10,7 @@ if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_tes
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/battle_flow_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/battle_world_test.cpp
-    DEPS ironmere_e2e_support
+    DEPS ironmere_e2e_support ironmere_battle_server_lib
     LABELS threads
     TIMEOUT 120)
   add_dependencies(e2e_battle_tests ironmere-battle-server)

@@ -1,6 +1,6 @@
 // Connection points: a slot's neutral value, replacement and scoped connections; a signal's
-// order and changes during a call; links tied to an object's life; points and connections
-// that outlive each other.
+// scoped listeners and changes during a call; links tied to an object's life; points and
+// connections that outlive each other.
 
 #include <gtest/gtest.h>
 
@@ -91,12 +91,12 @@ TEST_F(Connections, ALinkTiedToATargetEndsTheMomentTheTargetIsDestroyed) {
     engine::Object* o = engine::create_object("owner");
     auto* owner = o->add_component<core_test::Probe>("P", &log);
     Slot<int()> slot;
-    Signal<void()> signal;
+    Signal<> signal;
     int heard = 0;
     Connection s = slot.connect(*owner, [] { return 5; });
     Connection g = signal.connect(*o, [&] { ++heard; });
     EXPECT_EQ(slot(), 5);
-    signal();
+    signal.invoke();
     EXPECT_EQ(heard, 1);
 
     engine::destroy(o);  // dead at once; the memory (and a member Connection) stays a frame
@@ -104,9 +104,9 @@ TEST_F(Connections, ALinkTiedToATargetEndsTheMomentTheTargetIsDestroyed) {
     EXPECT_FALSE(g.connected());
     EXPECT_FALSE(slot.connected());
     EXPECT_EQ(slot(), 0);
-    signal();
+    signal.invoke();
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(signal.size(), 0u);
+    EXPECT_EQ(signal.listener_count(), 0u);
     engine::runtime().step(0.0f);
     EXPECT_EQ(slot(), 0);
 }
@@ -115,7 +115,7 @@ TEST_F(Connections, APointAndItsConnectionsMayEndInEitherOrder) {
     Connection from_slot, from_signal;
     {
         Slot<int()> slot;
-        Signal<void()> signal;
+        Signal<> signal;
         from_slot = slot.connect([] { return 1; });
         from_signal = signal.connect([] {});
     }
@@ -153,32 +153,40 @@ TEST_F(Connections, ASlotCallableMayEndOrReplaceItselfDuringTheCall) {
     EXPECT_FALSE(c.connected());
 }
 
-TEST_F(Connections, ASignalCallsItsSubscribersInOrderAndHonoursChangesDuringTheCall) {
-    Signal<void(const std::string&)> signal;
+TEST_F(Connections, ASignalsScopedListenersJoinItsOtherListenersInOrder) {
+    Signal<const std::string&> signal;
     std::vector<std::string> heard;
     Connection late;
+    const auto plain =
+        signal.add_listener([&](const std::string& s) { heard.push_back("plain " + s); });
     Connection a = signal.connect([&](const std::string& s) { heard.push_back("a " + s); });
     Connection b = signal.connect([&](const std::string& s) {
         heard.push_back("b " + s);
-        // Connected during the call: heard from the next call on.
+        // Added during the call: heard from the next call on.
         if (!late.connected())
             late = signal.connect([&](const std::string& t) { heard.push_back("late " + t); });
     });
     Connection c;
     Connection d = signal.connect([&](const std::string& s) {
         heard.push_back("d " + s);
-        c.disconnect();  // c comes later in this call: it is not called
+        c.disconnect();  // the call goes on with the list as it began
     });
     c = signal.connect([&](const std::string& s) { heard.push_back("c " + s); });
-    EXPECT_EQ(signal.size(), 4u);
+    EXPECT_EQ(signal.listener_count(), 5u);
+    EXPECT_TRUE(c.connected());
 
-    signal("one");
-    EXPECT_EQ(heard, (std::vector<std::string>{"a one", "b one", "d one"}));
+    signal.invoke("one");
+    EXPECT_EQ(heard, (std::vector<std::string>{"plain one", "a one", "b one", "d one", "c one"}));
+    EXPECT_FALSE(c.connected());
     heard.clear();
     a.disconnect();
-    signal("two");
+    signal.remove_listener(plain);
+    signal.invoke("two");
     EXPECT_EQ(heard, (std::vector<std::string>{"b two", "d two", "late two"}));
-    EXPECT_EQ(signal.size(), 3u);
+    EXPECT_EQ(signal.listener_count(), 3u);
+    // An empty callable adds nothing.
+    EXPECT_FALSE(signal.connect(nullptr).connected());
+    EXPECT_EQ(signal.listener_count(), 3u);
 }
 
 }  // namespace

@@ -32,12 +32,8 @@ Kestrel::ReceivedPacket received(std::int16_t id) {
 
 class NetClientTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::reset_engine();
-        CKestrelClientService::broken_connection_hooks() = {};
-    }
+    void SetUp() override { engine::testing::reset_engine(); }
     void TearDown() override {
-        CKestrelClientService::broken_connection_hooks() = {};
         engine::testing::reset_engine();
         Kestrel::IoRuntime::shutdown();
     }
@@ -113,7 +109,7 @@ TEST_F(NetClientTest, SendBeforeConnectFailsAndShowsTheBrokenConnection) {
     CKestrelClientService* s = service_with_recorder();
     const std::size_t pool_before = Kestrel::CPacketBufferManager::count();
 
-    // Outside a battle (no hooks installed) it only returns false.
+    // Outside a battle (nothing connected to show it) it only returns false.
     Kestrel::PooledPacket p = Kestrel::CPacket::create(18);
     EXPECT_FALSE(s->send(std::move(p)));
     EXPECT_FALSE(p);
@@ -121,12 +117,11 @@ TEST_F(NetClientTest, SendBeforeConnectFailsAndShowsTheBrokenConnection) {
         << "a failed packet is discarded, not pooled";
 
     std::vector<std::string> shown;
-    CKestrelClientService::broken_connection_hooks().show_message = [&](std::string_view t) {
-        shown.push_back(std::string(t));
-    };
-    CKestrelClientService::broken_connection_hooks().show_die_screen = [&] {
-        shown.push_back("die screen");
-    };
+    auto& display = CKestrelClientService::broken_connection_display();
+    const engine::Connection line =
+        display.show_message.connect([&](std::string_view t) { shown.push_back(std::string(t)); });
+    const engine::Connection screen =
+        display.show_die_screen.connect([&] { shown.push_back("die screen"); });
     EXPECT_FALSE(s->send(Kestrel::CPacket::create(18)));
     EXPECT_EQ(shown, (std::vector<std::string>{"The connection is broken.", "die screen"}));
     EXPECT_FALSE(s->is_connected());
@@ -282,7 +277,9 @@ TEST_F(NetManagerTest, SendWithoutAServiceFailsLikeABrokenConnection) {
     engine::Object* o = engine::create_object("battle");
     CNetworkManager* m = o->add_component<CNetworkManager>();
     int shown = 0;
-    CKestrelClientService::broken_connection_hooks().show_die_screen = [&] { ++shown; };
+    const engine::Connection screen =
+        CKestrelClientService::broken_connection_display().show_die_screen.connect(
+            [&] { ++shown; });
     EXPECT_FALSE(m->send(Kestrel::CPacket::create(1)));
     engine::destroy(m->gameserver.get());
     EXPECT_FALSE(m->send(Kestrel::CPacket::create(1)));

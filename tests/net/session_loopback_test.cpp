@@ -50,10 +50,8 @@ class NetSessionLoopback : public ::testing::Test {
         // test sets afterwards.
         engine::load_default_settings();
         engine::settings().clear();
-        CKestrelClientService::broken_connection_hooks() = {};
     }
     void TearDown() override {
-        CKestrelClientService::broken_connection_hooks() = {};
         engine::testing::reset_engine();
         engine::settings().clear();
         Kestrel::IoRuntime::shutdown();
@@ -119,9 +117,9 @@ TEST_F(NetSessionLoopback, AConnectionFromConnectToLoss) {
 
     // The removed connection refuses the packet instead of queueing it.
     int broken = 0;
-    CKestrelClientService::broken_connection_hooks().show_message = [&](std::string_view) {
-        ++broken;
-    };
+    const engine::Connection line =
+        CKestrelClientService::broken_connection_display().show_message.connect(
+            [&](std::string_view) { ++broken; });
     EXPECT_FALSE(s->send(Kestrel::CPacket::create(18)));
     EXPECT_EQ(broken, 1);
 }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "battle_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/dispatcher_rewards.hpp"
-#include "world/later_hooks.hpp"
+#include "session/items.hpp"
+#include "world/items.hpp"
+#include "world/weather.hpp"
 
 namespace {
 
@@ -23,55 +24,30 @@ constexpr std::int32_t kRival = 101;   // another player of level 4
 constexpr std::int32_t kTree = 102;    // a world resource
 constexpr std::int32_t kFire = 103;    // a bonfire (player-built, level 7)
 
-// Every call the session makes into the managers built later, as text.
+// Every call the session makes into the points of the items side of the game (the
+// backpack, trophies, the countdown and equipment visuals), as text.
 struct Calls {
     std::vector<std::string> log;
-    bool chat = true;
     bool equipment = true;
-    bool panel = true;
-    bool minimap = true;
-    std::int32_t point = 0;
+    std::vector<engine::Connection> connections;
 
     void install() {
-        auto& h = battle::session_hooks();
-        h = battle::SessionHooks{};
-        h.has_chat = [this](world::NetworkObj&) { return chat; };
-        h.chat_line = [this](world::NetworkObj& u, const std::string& t) {
-            add("chat", u.m_SN, t);
-        };
-        h.chat_name = [this](world::NetworkObj& u, const std::string& n, std::int32_t team) {
-            add("name", u.m_SN, n + "/" + std::to_string(team));
-        };
-        h.set_game_time = [this](float s) { add("time", static_cast<std::int32_t>(s)); };
-        h.rank_panel_exists = [this] { return panel; };
-        h.rank_clear = [this] { log.push_back("rank clear"); };
-        h.rank_add = [this](std::int32_t r, const std::string& n, std::int32_t p) {
-            add("rank", r, n + "/" + std::to_string(p));
-        };
-        h.rank_me = [this](std::int32_t r, std::int32_t t, std::int32_t p) {
-            add("me", r, std::to_string(t) + "/" + std::to_string(p));
-        };
-        h.rank_add_kill = [this] { log.push_back("kill"); };
-        h.rank_point = [this] { return point; };
-        h.minimap_exists = [this] { return minimap; };
-        h.minimap_clear = [this] { log.push_back("map clear"); };
-        h.minimap_set = [this](std::int32_t i, engine::Vector2 p) {
-            add("marker", i,
-                std::to_string(static_cast<int>(p.x)) + "," +
-                    std::to_string(static_cast<int>(p.y)));
-        };
-        h.countdown_start = [this](std::int32_t s) { add("countdown", s); };
-        h.countdown_shorten = [this](std::int32_t s) { add("shorten", s); };
-        h.award_trophy = [this](std::int32_t t) { add("trophy", t); };
-        h.has_equipment = [this](world::NetworkObj&) { return equipment; };
-        h.equip = [this](world::NetworkObj& u, std::int32_t slot, std::int32_t item) {
-            add("equip", u.m_SN, std::to_string(slot) + ":" + std::to_string(item));
-        };
-        h.add_exp = [this](world::MyPlayer&, std::int32_t e) { add("exp", e); };
-        world::later_hooks().give_item = [this](int type, int count) {
+        connections.push_back(
+            battle::countdown_start().connect([this](std::int32_t s) { add("countdown", s); }));
+        connections.push_back(
+            battle::countdown_shorten().connect([this](std::int32_t s) { add("shorten", s); }));
+        connections.push_back(
+            world::trophy_award().connect([this](std::int32_t t) { add("trophy", t); }));
+        connections.push_back(battle::equipment_visuals().connect(
+            [this](world::NetworkObj& u, std::int32_t slot, std::int32_t item) {
+                if (equipment)
+                    add("equip", u.m_SN, std::to_string(slot) + ":" + std::to_string(item));
+                return equipment;
+            }));
+        connections.push_back(world::backpack_receiver().connect([this](int type, int count) {
             add("item", type, std::to_string(count));
             return true;
-        };
+        }));
     }
     void add(const char* what, std::int32_t n, const std::string& extra = {}) {
         std::string line = std::string(what) + " " + std::to_string(n);
@@ -88,6 +64,11 @@ class DispatchTest : public ::testing::Test {
         fresh_engine(server->port());
         calls.install();
         scene = std::make_unique<BattleScene>();
+        // Players carry a bubble and a name label; the HUD has its ranking panel and minimap,
+        // the map its weather.
+        scene->registry->playerTemplate = BattleScene::chatting_template("Player");
+        panels = std::make_unique<RankingPanels>();
+        weather = engine::create_object("Weather")->add_component<world::Weather>();
         ASSERT_TRUE(
             pump_until(server.get(), [&] { return !server->received(id::PROGRAM_VER).empty(); }));
         send(id::ROOM_CONNECT_OK, Body().i32(kMe));
@@ -101,12 +82,11 @@ class DispatchTest : public ::testing::Test {
         ASSERT_NE(unit(kRival), nullptr);
         ASSERT_NE(unit(kTree), nullptr);
         ASSERT_NE(unit(kFire), nullptr);
+        // This goblin talks too.
+        battle::add_player_chat(unit(kGoblin)->object());
         calls.log.clear();
         server->clear();
-    }
-    void TearDown() override {
-        battle::session_hooks() = battle::SessionHooks{};
-        world::later_hooks().give_item = nullptr;
+        exp_before = stored_experience();
     }
 
     void send(std::int16_t id, const Body& b = Body()) { deliver(*scene->session, id, b); }
@@ -115,16 +95,42 @@ class DispatchTest : public ::testing::Test {
         scene->session->on_recv(msg);
     }
     world::NetworkObj* unit(std::int32_t sn) const { return scene->registry->FindUser(sn); }
+    Chatting* chat(std::int32_t sn) const { return unit(sn)->get_component<Chatting>(); }
     std::vector<Sent> sent(std::int16_t id) {
         advance(server.get(), 0.02f);
         pump_until(
             server.get(), [] { return false; }, 30);
         return server->received(id);
     }
+    // Experience the local player gained since the last look.
+    std::int64_t exp_gained() {
+        const std::int64_t now = stored_experience();
+        const std::int64_t gained = now - exp_before;
+        exp_before = now;
+        return gained;
+    }
+    // Nothing of what the messages could do happened: no call to the items side, no
+    // experience, no ranking row or marker, no game time, no bubble or name shown.
+    void expect_nothing_happened() {
+        EXPECT_TRUE(calls.log.empty());
+        EXPECT_EQ(exp_gained(), 0);
+        EXPECT_TRUE(panels->rows().empty());
+        EXPECT_TRUE(panels->markers().empty());
+        EXPECT_EQ(panels->panel->Point, 0);
+        EXPECT_EQ(panels->panel->Kill, 0);
+        EXPECT_FLOAT_EQ(weather->GameTimer, 0.0f);
+        for (std::int32_t sn : {kMe, kGoblin, kRival}) {
+            EXPECT_FALSE(chat(sn)->MsgText->object().active_self()) << sn;
+            EXPECT_FALSE(chat(sn)->IDText->object().active_self()) << sn;
+        }
+    }
 
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<BattleScene> scene;
+    std::unique_ptr<RankingPanels> panels;
+    world::Weather* weather = nullptr;
     Calls calls;
+    std::int64_t exp_before = 0;
 };
 
 TEST_F(DispatchTest, UnitCreationByKind) {
@@ -212,19 +218,24 @@ TEST_F(DispatchTest, AnimationsNamesChatAndEquipment) {
     send(id::CHAT_MSG, Body().i32(kMe).str("echo"));  // the own SN is not excluded
     send(id::USERID, Body().i32(kRival).str("Zed").i32(2));
     EXPECT_EQ(unit(kRival)->objstate->UnitName, "Zed");
+    EXPECT_EQ(chat(kRival)->MsgText->text(), "hi all");
+    EXPECT_TRUE(chat(kRival)->MsgText->object().active_self());
+    EXPECT_EQ(chat(kMe)->MsgText->text(), "echo");
+    EXPECT_EQ(chat(kRival)->IDText->text(), "Zed");
+    EXPECT_EQ(chat(kRival)->IDText->color(), Chatting::kTeam2Colour);
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(6));
     send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
     EXPECT_EQ(calls.log,
-              (std::vector<std::string>{"chat 101 hi all", "chat 5 echo", "name 101 Zed/2",
-                                        "equip 101 0:6", "equip 101 0:1", "equip 101 1:2",
+              (std::vector<std::string>{"equip 101 0:6", "equip 101 0:1", "equip 101 1:2",
                                         "equip 101 2:3", "equip 101 3:4", "equip 101 4:5"}));
     calls.log.clear();
     // Units without a chat keep their name; units without equipment equip nothing.
-    calls.chat = false;
+    engine::destroy(*chat(kRival));
     calls.equipment = false;
     send(id::USERID, Body().i32(kRival).str("Other").i32(1));
     send(id::CHAT_MSG, Body().i32(kRival).str("x"));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(1));
+    send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
     EXPECT_EQ(unit(kRival)->objstate->UnitName, "Zed");
     EXPECT_TRUE(calls.log.empty());
 }
@@ -233,10 +244,15 @@ TEST_F(DispatchTest, ClocksRankingAndNotices) {
     send(id::GAMETIME, Body().i32(200));
     send(id::RESETTIME, Body().i32(3725));
     send(id::RANK_ME, Body().i16(-1).i16(12).i32(120));
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"time 200", "countdown 3725", "me -1 12/120"}));
+    EXPECT_FLOAT_EQ(weather->GameTimer, 200.0f);
+    // The own points reach the first point trophy.
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"countdown 3725", "trophy 11"}));
+    world::RankManager& panel = *panels->panel;
+    EXPECT_EQ(panel.currentRank, -1);
+    EXPECT_EQ(panel.TotalRank, 12);
+    EXPECT_EQ(panel.Point, 120);
     calls.log.clear();
     // With the own points at 120, markers for row 0 and rows of 70 points or more.
-    calls.point = 120;
     Body rows;
     rows.i32(4);
     rows.str("A").i32(300).f32(10.0f).f32(20.0f);
@@ -244,23 +260,24 @@ TEST_F(DispatchTest, ClocksRankingAndNotices) {
     rows.str("C").i32(70).f32(12.0f).f32(22.0f);
     rows.str("D").i32(5).f32(13.0f).f32(23.0f);
     send(id::RANK_LIST, rows);
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/300",
-                                                   "marker 0 10,20", "rank 2 B/69", "rank 3 C/70",
-                                                   "marker 2 12,22", "rank 4 D/5"}));
-    calls.log.clear();
-    // The leader always shows, even below the window.
-    calls.point = 1000;
+    EXPECT_EQ(panels->rows(),
+              (std::vector<std::string>{"#1. A 300", "#2. B 69", "#3. C 70", "#4. D 5"}));
+    EXPECT_EQ(panels->markers(), (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(panels->marker_at(0), panels->map->map_position(10.0f, 20.0f));
+    EXPECT_EQ(panels->marker_at(2), panels->map->map_position(12.0f, 22.0f));
+    // The leader always shows, even below the window; the list replaces the old one.
+    panel.Point = 1000;
     send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
-    EXPECT_EQ(calls.log,
-              (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/1", "marker 0 1,2"}));
-    calls.log.clear();
+    EXPECT_EQ(panels->rows(), std::vector<std::string>{"#1. A 1"});
+    EXPECT_EQ(panels->markers(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(panels->marker_at(0), panels->map->map_position(1.0f, 2.0f));
     // Without a minimap only the panel; without a panel nothing at all.
-    calls.minimap = false;
-    send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"rank clear", "rank 1 A/1"}));
-    calls.log.clear();
-    calls.panel = false;
-    send(id::RANK_LIST, Body().i32(1).str("A").i32(1).f32(1.0f).f32(2.0f));
+    engine::destroy(panels->map->object());
+    send(id::RANK_LIST, Body().i32(1).str("B").i32(1).f32(1.0f).f32(2.0f));
+    EXPECT_EQ(panels->rows(), std::vector<std::string>{"#1. B 1"});
+    engine::destroy(panels->panel->object());
+    send(id::RANK_LIST, Body().i32(1).str("C").i32(1).f32(1.0f).f32(2.0f));
+    send(id::RANK_ME, Body().i16(1).i16(1).i32(1));
     EXPECT_TRUE(calls.log.empty());
 
     send(id::SERVER_MSG, Body().str("Ann").str("Bob"));
@@ -275,7 +292,7 @@ TEST_F(DispatchTest, MessagesTheClientDoesNotHandleAreIgnored) {
         send(ignored, Body().i32(kGoblin).i32(kMe));
     }
     send(id::ROOM_CONNECT_OTHER, Body().i32(1).i32(2).i32(3).f32(4.0f).f32(5.0f));
-    EXPECT_TRUE(calls.log.empty());
+    expect_nothing_happened();
     EXPECT_EQ(scene->registry->unit_count(), 5u);
     EXPECT_FALSE(scene->die_image->active_self());
     EXPECT_TRUE(sent(id::ROOM_CONNECT).empty());
@@ -285,20 +302,20 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
     using namespace battle::reward_item;
     struct Case {
         std::int32_t level;
+        std::int64_t exp;  // 5 x level, and the row's extra
         std::vector<std::string> calls;
     };
     auto item = [](int type, int count) {
         return "item " + std::to_string(type) + " " + std::to_string(count);
     };
     const std::vector<Case> cases = {
-        {1, {"exp 5", item(RAWMEAT, 1), item(GOBLIN, 1)}},
-        {4,
-         {"exp 20", item(RAWMEAT, 4), item(DIAMOND, 6), item(AMETHYST, 1), "exp 30", "trophy 16"}},
-        {5, {"exp 25", item(RAWMEAT, 5), item(AMETHYST, 35), "exp 60", "trophy 18"}},
-        {6, {"exp 30", item(RAWMEAT, 6), item(GOLD, 40), "trophy 17"}},
-        {7, {"exp 35", item(RAWMEAT, 2), item(GOBLIN, 1), "exp 10"}},
-        {15, {"exp 75", item(AMETHYST, 35), "exp 800"}},
-        {16, {"exp 80"}},
+        {1, 5, {item(RAWMEAT, 1), item(GOBLIN, 1)}},
+        {4, 20 + 30, {item(RAWMEAT, 4), item(DIAMOND, 6), item(AMETHYST, 1), "trophy 16"}},
+        {5, 25 + 60, {item(RAWMEAT, 5), item(AMETHYST, 35), "trophy 18"}},
+        {6, 30, {item(RAWMEAT, 6), item(GOLD, 40), "trophy 17"}},
+        {7, 35 + 10, {item(RAWMEAT, 2), item(GOBLIN, 1)}},
+        {15, 75 + 800, {item(AMETHYST, 35)}},
+        {16, 80, {}},
     };
     std::int32_t sn = 500;
     for (const Case& c : cases) {
@@ -310,8 +327,10 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
         unit(sn)->m_Level = c.level;
         scene->tips->Tipcount = 0;
         calls.log.clear();
+        exp_gained();
         send(id::OBJECT_DIE, Body().i32(sn).i32(kMe));
         EXPECT_EQ(calls.log, c.calls);
+        EXPECT_EQ(exp_gained(), c.exp);
         EXPECT_EQ(unit(sn), nullptr);
         // Goblin's Pants kills (levels 1, 7, 12) move the tips to the last one.
         EXPECT_EQ(scene->tips->Tipcount, (c.level == 1 || c.level == 7) ? 5 : 0);
@@ -322,18 +341,23 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
 TEST_F(DispatchTest, KillRewardsOfPlayersResourcesAndOthers) {
     // A player killed by the local player: a kill, trophy 15, 5 x level.
     send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"kill", "trophy 15", "exp 20"}));
+    EXPECT_EQ(panels->panel->Kill, 1);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"trophy 15"}));
+    EXPECT_EQ(exp_gained(), 20);
     calls.log.clear();
     // Resources and bonfires give nothing, and neither does a kill by someone else.
     send(id::OBJECT_DIE, Body().i32(kTree).i32(kMe));
     send(id::OBJECT_DIE, Body().i32(kFire).i32(kMe));
     send(id::OBJECT_DIE, Body().i32(kGoblin).i32(999));
     EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(exp_gained(), 0);
+    EXPECT_EQ(panels->panel->Kill, 1);
     EXPECT_EQ(unit(kTree), nullptr);
     EXPECT_EQ(unit(kGoblin), nullptr);
     // An unknown dead SN: nothing at all.
     send(id::OBJECT_DIE, Body().i32(777).i32(kMe));
     EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(exp_gained(), 0);
 }
 
 TEST_F(DispatchTest, OwnDeathShowsTheDieScreenWithoutReward) {
@@ -343,6 +367,7 @@ TEST_F(DispatchTest, OwnDeathShowsTheDieScreenWithoutReward) {
     EXPECT_TRUE(scene->die_image->active_self());
     EXPECT_TRUE(console_has("[screen] die"));
     EXPECT_TRUE(calls.log.empty());
+    EXPECT_EQ(exp_gained(), 0);
     EXPECT_EQ(unit(kMe), nullptr);
     // Removed with the death motion: the body stays 5 s, tagged "Die".
     ASSERT_TRUE(body);
@@ -369,7 +394,7 @@ TEST_F(DispatchTest, FramesTooShortForAnIdAreIgnored) {
     send_raw({1, 0, 0x26});
     send_raw({0xFF, 0xFF, 0x26, 0x10});  // a negative length
     send_raw({});
-    EXPECT_TRUE(calls.log.empty());
+    expect_nothing_happened();
     EXPECT_EQ(scene->registry->unit_count(), 5u);
 }
 
@@ -408,7 +433,7 @@ TEST_F(DispatchTest, TruncatedMessagesStopWithoutActing) {
             send_raw(f);
         }
     }
-    EXPECT_TRUE(calls.log.empty());
+    expect_nothing_happened();
     EXPECT_EQ(scene->registry->unit_count(), 5u);
     EXPECT_EQ(scene->registry->m_MySN, kMe);
     EXPECT_FALSE(unit(kRival)->DeadMode);
@@ -433,11 +458,10 @@ TEST_F(DispatchTest, CountsAreBoundedByTheRowsTheBodyHolds) {
          Body().i32(std::numeric_limits<std::int32_t>::min()).i32(kGoblin).f32(1.0f).f32(1.0f));
     EXPECT_FLOAT_EQ(unit(kGoblin)->m_Nav->destination().x, 150.0f);
     // The ranking: rows after the body's end are not rows.
-    calls.point = 0;
     send(id::RANK_LIST, Body().i32(500).str("A").i32(1).f32(1.0f).f32(2.0f));
-    EXPECT_EQ(calls.log,
-              (std::vector<std::string>{"rank clear", "map clear", "rank 1 A/1", "marker 0 1,2"}));
-    calls.log.clear();
+    EXPECT_EQ(panels->rows(), std::vector<std::string>{"#1. A 1"});
+    EXPECT_EQ(panels->markers(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(panels->marker_at(0), panels->map->map_position(1.0f, 2.0f));
     // A full frame of rows: at most what 1022 bytes hold.
     Body many;
     many.i32(10'000);
@@ -480,21 +504,22 @@ TEST_F(DispatchTest, OutOfRangeValuesAreRefused) {
     send(id::SETHP_ARRAY, Body().i32(1).i32(kGoblin).i32(hi));
     // A player of an absurd level killed by the local player: no overflow.
     unit(kRival)->m_Level = hi;
+    exp_gained();
     send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
-    EXPECT_EQ(calls.log.back(), "exp " + std::to_string(hi));
+    EXPECT_EQ(exp_gained(), hi);
     // The ranking window near the bottom of the int32 range.
-    calls.log.clear();
-    calls.point = lo;
+    panels->panel->Point = lo;
     send(id::RANK_LIST,
          Body().i32(2).str("A").i32(lo).f32(1.0f).f32(1.0f).str("B").i32(lo).f32(2.0f).f32(2.0f));
-    EXPECT_EQ(calls.log.back(), "marker 1 2,2");
+    EXPECT_EQ(panels->markers(), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(panels->marker_at(1), panels->map->map_position(2.0f, 2.0f));
     // Strings: a negative count, a count past the body, invalid UTF-8.
-    calls.log.clear();
     send(id::CHAT_MSG, Body().i32(kGoblin).i16(-5).i32(0));
     send(id::CHAT_MSG, Body().i32(kGoblin).i16(1000).i32(0));
+    EXPECT_FALSE(chat(kGoblin)->MsgText->object().active_self());
     send(id::CHAT_MSG, Body().i32(kGoblin).i16(2).i8(0xC3).i8(0x28));
-    ASSERT_EQ(calls.log.size(), 1u);
-    EXPECT_EQ(calls.log[0], "chat 100 \xEF\xBF\xBD(");
+    EXPECT_TRUE(chat(kGoblin)->MsgText->object().active_self());
+    EXPECT_EQ(chat(kGoblin)->MsgText->text(), "\xEF\xBF\xBD(");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // A battle scene for the session's tests: the unit registry on a floor, the HUD's message
 // lines and tips, the character sheet, and the session object with its die, loading and
-// room-full images. A loopback listener (127.0.0.1) stands in for the battle server: it
-// accepts the session's connection, reads what the client sends frame by frame and sends
-// frames of its own, encoded here independently of the client's packet code.
+// room-full images; the ranking panel and the minimap for the tests that want them. A loopback
+// listener (127.0.0.1) stands in for the battle server: it accepts the session's connection, reads
+// what the client sends frame by frame and sends frames of its own, encoded here independently of
+// the client's packet code.
 //
 // The runtime is stepped with dt 0 while waiting for the socket threads, so game time only
 // moves when a test moves it.
@@ -38,13 +39,18 @@
 #include "engine/testing.hpp"
 #include "net/packet.hpp"
 #include "record/save_data_mgr.hpp"
+#include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
+#include "session/chat.hpp"
 #include "session/main_title.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
+#include "world/minimap.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
+#include "world/ranking.hpp"
 #include "world/tip_list_manager.hpp"
 
 namespace battle_test {
@@ -373,8 +379,69 @@ struct BattleScene {
                 return o;
             }};
     }
+    // The same with the chat pieces of a player character: a bubble and a name label.
+    static engine::Template chatting_template(std::string name) {
+        const engine::Template plain = unit_template(name);
+        return engine::Template{name, [plain] {
+                                    engine::Object* o = plain.build();
+                                    battle::add_player_chat(*o);
+                                    return o;
+                                }};
+    }
 
     bool lobby_loaded() const { return engine::active_scene().build_index() == kLobby; }
+};
+
+// The HUD's ranking panel, whose rows are texts under its list, and a minimap with
+// `marker_count` markers for the other players.
+struct RankingPanels {
+    world::RankManager* panel = nullptr;
+    engine::Transform* list = nullptr;
+    world::mapPrinter* map = nullptr;
+
+    explicit RankingPanels(int marker_count = 4) {
+        engine::Object* o = engine::create_object("RankPanel");
+        list = &engine::create_object("Content", &o->transform())->transform();
+        engine::DeferredWake wait;
+        panel = o->add_component<world::RankManager>();
+        panel->ContantList = list;
+        panel->myRank =
+            engine::create_object("MyRank", &o->transform())->add_component<engine::Text>();
+        panel->RankTemplate = engine::Template{"Row", [] {
+                                                   engine::Object* row =
+                                                       engine::create_object("Row");
+                                                   row->add_component<engine::Text>();
+                                                   return row;
+                                               }};
+        map = engine::create_object("MiniMap")->add_component<world::mapPrinter>();
+        for (int i = 0; i < marker_count; ++i) {
+            map->EnemyList.emplace_back(
+                engine::create_object("Marker" + std::to_string(i))->transform());
+        }
+    }
+
+    // The list rows' texts, in order.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (engine::Transform* t : list->children()) {
+            if (t->alive())
+                out.push_back(t->object().get_component<engine::Text>()->text());
+        }
+        return out;
+    }
+    // The markers shown, by index.
+    std::vector<std::int32_t> markers() const {
+        std::vector<std::int32_t> out;
+        for (std::size_t i = 0; i < map->EnemyList.size(); ++i) {
+            if (map->EnemyList[i]->object().active_self())
+                out.push_back(static_cast<std::int32_t>(i));
+        }
+        return out;
+    }
+    // Where marker `index` stands, as map coordinates of a world position.
+    engine::Vector3 marker_at(std::size_t index) const {
+        return map->EnemyList[index]->local_position();
+    }
 };
 
 inline void fresh_engine(std::uint16_t port) {
@@ -385,6 +452,16 @@ inline void fresh_engine(std::uint16_t port) {
     engine::settings().set_override("battle.port", std::to_string(port));
     engine::settings().set_override("links.store_ios", "https://store.example/ios");
     engine::settings().set_override("links.store_android", "https://store.example/android");
+}
+
+// The local player's experience in all: what the stored level took, and the experience
+// within it.
+inline std::int64_t stored_experience() {
+    const std::int32_t level = SecurityPlayerPrefs::GetInt(StoredKey::LV, 1);
+    std::int64_t total = SecurityPlayerPrefs::GetInt(StoredKey::EXP, 0);
+    for (std::int32_t l = 1; l < level; ++l)
+        total += world::MyPlayer::GetMaxExp(l);
+    return total;
 }
 
 inline bool console_has(std::string_view line) {

@@ -9,7 +9,7 @@
 
 #include "battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
-#include "session/battle_session_hooks.hpp"
+#include "session/items.hpp"
 
 namespace {
 
@@ -20,9 +20,7 @@ class SessionTest : public ::testing::Test {
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        battle::session_hooks() = battle::SessionHooks{};
     }
-    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
 
     // The scene with its session, connected; the version request has arrived.
     void connect() {
@@ -139,7 +137,8 @@ TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
     SecurityPlayerPrefs::SetString("ID", "Mira");
     SecurityPlayerPrefs::SetInt("LV", 12);
     std::vector<std::string> calls;
-    battle::session_hooks().starting_items = [&] { calls.push_back("items"); };
+    const engine::Connection items =
+        battle::starting_items().connect([&] { calls.push_back("items"); });
     connect();
     scene->sheet->RefreshDataLoad();
     scene->session->TeamSel(2);  // chosen before the join: reported with the stats
@@ -309,7 +308,8 @@ TEST_F(SessionTest, ResumePenaltyByTimeAway) {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
         std::vector<std::int32_t> shortened;
-        battle::session_hooks().countdown_shorten = [&](std::int32_t s) { shortened.push_back(s); };
+        const engine::Connection countdown =
+            battle::countdown_shorten().connect([&](std::int32_t s) { shortened.push_back(s); });
         join(5);
         world::MyPlayer* me = own_unit(5, 100.0f, 100.0f);
         ASSERT_NE(me, nullptr);

@@ -1,5 +1,5 @@
-// The chat bubble and name label of a player character, the HUD's chat input, the hooks the
-// dispatcher reaches them through, and the scene's chat controls.
+// The chat bubble and name label of a player character, the HUD's chat input, how the
+// dispatcher finds them, and the scene's chat controls.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
 #include "scenes/battle_parts.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/chat.hpp"
 #include "session/packet_sender.hpp"
 #include "world/hud_fixture.hpp"
+#include "world/ranking.hpp"
 
 namespace {
 
@@ -50,11 +50,7 @@ engine::Object* remote_player(const char* name) {
 
 class ChatTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        hud_test::fresh_engine();
-        battle::session_hooks() = battle::SessionHooks{};
-    }
-    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
+    void SetUp() override { hud_test::fresh_engine(); }
 };
 
 TEST_F(ChatTest, TheCharacterPiecesStartHiddenAboveTheCharacter) {
@@ -206,38 +202,25 @@ TEST_F(ChatTest, BeforeTheOwnUnitExistsTheLineIsStillClearedAndNoBubbleShows) {
     }
 }
 
-TEST_F(ChatTest, TheDispatcherHooksReachTheUnitsBubbleAndLabel) {
+TEST_F(ChatTest, TheDispatcherFindsTheBubbleAndLabelOnTheUnit) {
     Character c(*remote_player("Rival"));
     engine::Object* monster = engine::create_object("Goblin");
     auto* plain = monster->add_component<world::NetworkObj>();
 
-    EXPECT_TRUE(battle::hook_has_chat(*c.unit));
-    EXPECT_FALSE(battle::hook_has_chat(*plain));
-    battle::hook_chat_line(*c.unit, "over here");
-    battle::hook_chat_name(*c.unit, "Zed", 2);
-    battle::hook_chat_line(*plain, "ignored");
-    battle::hook_chat_name(*plain, "ignored", 1);
+    Chatting* found = c.unit->get_component<Chatting>();
+    ASSERT_EQ(found, c.chat);
+    EXPECT_EQ(plain->get_component<Chatting>(), nullptr);
+    found->SetMsg("over here");
+    found->SetID("Zed", 2);
     EXPECT_EQ(c.bubble->text(), "over here");
     EXPECT_TRUE(c.bubble_shown());
     EXPECT_EQ(c.label->text(), "Zed");
     EXPECT_EQ(c.label->color(), Chatting::kTeam2Colour);
 
     // Once the unit is gone its chat is gone with it.
+    const engine::Ref<Chatting> chat(c.chat);
     engine::destroy(c.chat->object());
-    EXPECT_FALSE(battle::hook_has_chat(*plain));
-}
-
-TEST_F(ChatTest, HooksSetBeforeTheChatWakesStay) {
-    std::vector<std::string> seen;
-    battle::session_hooks().chat_line = [&](world::NetworkObj&, const std::string& t) {
-        seen.push_back(t);
-    };
-    Character c(*remote_player("Rival"));
-    battle::hook_chat_line(*c.unit, "watched");
-    EXPECT_EQ(seen, std::vector<std::string>{"watched"});
-    EXPECT_FALSE(c.bubble_shown());
-    // The hooks that were unset are connected.
-    EXPECT_TRUE(battle::hook_has_chat(*c.unit));
+    EXPECT_FALSE(chat);
 }
 
 TEST_F(ChatTest, TheSceneSendControlSendsWhatTheFieldHolds) {
@@ -263,7 +246,7 @@ TEST_F(ChatTest, TheSceneSendControlSendsWhatTheFieldHolds) {
     button->press();
     EXPECT_EQ(own.bubble->text(), "follow me");
     EXPECT_EQ(field->text(), "");
-    EXPECT_TRUE(battle::hook_rank_panel_exists());
+    EXPECT_NE(world::RankManager::current.get(), nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "session/battle_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/chat.hpp"
 #include "session/packet_sender.hpp"
 
@@ -24,24 +23,13 @@ constexpr std::int32_t kGoblin = 202;
 
 const std::string kRude = "hi \xEB\xB3\x91\xEC\x8B\xA0";
 
-// The fixture's player template with the chat pieces of a player character.
-engine::Template chatting_player() {
-    const engine::Template plain = BattleScene::unit_template("Player");
-    return engine::Template{"Player", [plain] {
-                                engine::Object* o = plain.build();
-                                battle::add_player_chat(*o);
-                                return o;
-                            }};
-}
-
 class ChatRelayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        battle::session_hooks() = battle::SessionHooks{};
         scene = std::make_unique<BattleScene>();
-        scene->registry->playerTemplate = chatting_player();
+        scene->registry->playerTemplate = BattleScene::chatting_template("Player");
         engine::Object* hud = engine::create_object("ChatHud");
         field =
             engine::create_object("Input", &hud->transform())->add_component<engine::InputField>();
@@ -62,8 +50,6 @@ class ChatRelayTest : public ::testing::Test {
         ASSERT_NE(chat_of(kRival), nullptr);
         server->clear();
     }
-    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
-
     Chatting* chat_of(std::int32_t sn) const {
         world::NetworkObj* unit = scene->registry->FindUser(sn);
         return unit != nullptr ? unit->get_component<Chatting>() : nullptr;

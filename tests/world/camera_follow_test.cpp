@@ -13,7 +13,6 @@
 #include "hud_fixture.hpp"
 #include "world/cam_follow.hpp"
 #include "world/cam_rot.hpp"
-#include "world/later_hooks.hpp"
 
 namespace {
 
@@ -33,13 +32,10 @@ class FollowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hud_test::fresh_engine();
-        world::later_hooks() = {};
         follow = camera_test::make_main_camera()->object().add_component<CamFollow>();
         target = &engine::create_object("Pelvis")->transform();
         target->set_position({10.0f, 1.0f, 20.0f});
     }
-    void TearDown() override { world::later_hooks() = {}; }
-
     engine::Transform& cam() { return follow->transform(); }
     void face(float yaw) { engine::set_euler_angles(*target, {0.0f, yaw, 0.0f}); }
 
@@ -60,12 +56,11 @@ TEST(CamFollowYaw, OffsetIsTheShorterWayRound) {
     }
 }
 
-TEST_F(FollowTest, TheRegistrysHookGivesTheCameraOnThatObjectItsTarget) {
-    ASSERT_TRUE(world::later_hooks().set_camera_target);
+TEST_F(FollowTest, TheRegistryGivesTheCameraOnThatObjectItsTarget) {
     engine::Object* other = engine::create_object("Other");
-    world::hook_set_camera_target(*other, *target);  // no follow camera there
+    CamFollow::follow(*other, *target);  // no follow camera there
     EXPECT_EQ(follow->target.get(), nullptr);
-    world::hook_set_camera_target(follow->object(), *target);
+    CamFollow::follow(follow->object(), *target);
     EXPECT_EQ(follow->target.get(), target);
 
     auto* second = engine::create_object("Cam2")->add_component<CamFollow>();

@@ -15,7 +15,6 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "hud_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "world/minimap.hpp"
 
 namespace {
@@ -31,7 +30,6 @@ class MinimapTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hud_test::fresh_engine();
-        battle::session_hooks() = {};
         camera = &camera_test::make_main_camera()->transform();
 
         engine::Object* canvas = engine::create_object("HUD");
@@ -53,8 +51,6 @@ class MinimapTest : public ::testing::Test {
         for (engine::Object* m : markers)
             map->EnemyList.emplace_back(m->transform());
     }
-    void TearDown() override { battle::session_hooks() = {}; }
-
     std::vector<bool> shown() const {
         std::vector<bool> out;
         for (engine::Object* m : markers)
@@ -99,16 +95,21 @@ TEST_F(MinimapTest, WakeHidesTheMarkersAndASecondMinimapLeavesTheFirst) {
     EXPECT_EQ(mapPrinter::current.get(), map);
 }
 
-TEST_F(MinimapTest, TheSessionPlacesShowsAndClearsMarkersThroughItsHooks) {
-    EXPECT_TRUE(battle::hook_minimap_exists());
-    battle::hook_minimap_set(0, {400.0f, 400.0f});
-    battle::hook_minimap_set(2, {0.0f, 800.0f});
+TEST_F(MinimapTest, TheSessionPlacesShowsAndClearsMarkersThroughTheCurrentMap) {
+    // As the session does: through `current`, when there is a map.
+    const auto place = [](std::int32_t index, engine::Vector2 at) {
+        if (mapPrinter* m = mapPrinter::current.get())
+            m->EnemyMapSetting(index, at);
+    };
+    ASSERT_EQ(mapPrinter::current.get(), map);
+    place(0, {400.0f, 400.0f});
+    place(2, {0.0f, 800.0f});
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(spot(0), engine::Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(spot(2), engine::Vector3(-200.0f, 200.0f, 0.0f));
 
     // Cleared markers keep their last position until they are placed again.
-    battle::hook_minimap_clear();
+    mapPrinter::current->EnemyMapClear();
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(spot(2), engine::Vector3(-200.0f, 200.0f, 0.0f));
 
@@ -116,8 +117,8 @@ TEST_F(MinimapTest, TheSessionPlacesShowsAndClearsMarkersThroughItsHooks) {
     EXPECT_FALSE(window->active_self());
 
     engine::destroy(&map->object());
-    EXPECT_FALSE(battle::hook_minimap_exists());
-    battle::hook_minimap_set(1, {400.0f, 400.0f});
+    EXPECT_EQ(mapPrinter::current.get(), nullptr);
+    place(1, {400.0f, 400.0f});
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
 }
 

@@ -11,7 +11,6 @@
 #include "record/security_player_prefs.hpp"
 #include "world/info_ui.hpp"
 #include "world/key_tuto.hpp"
-#include "world/later_hooks.hpp"
 #include "world/target_ui.hpp"
 
 namespace {
@@ -146,8 +145,8 @@ TEST_F(HudTest, TipsBeyondTheSixTextsShowOnlyTheirPicture) {
     tips->SetTipIndex(7);
     EXPECT_EQ(tips->TipImage->sprite(), "tip7");
     EXPECT_EQ(tips->TipText->text(), LanguageMgr::GetMsg(269));
-    // The world's gathering reward reaches the panel through its hook.
-    world::hook_set_tip_index(9);
+    // The world's gathering reward reaches the panel through `current`.
+    world::TipListManager::set_index(9);
     EXPECT_EQ(tips->Tipcount, 7);
 }
 
@@ -257,13 +256,14 @@ TEST_F(HudTest, ExperienceTextFollowsTheCurveAndTheSlider) {
     for (const Case c : {Case{0, 7, "EXP 0.00%"}, Case{15, 40, "EXP 37.50%"},
                          Case{50, 40, "EXP 100.00%"}, Case{3, 0, "EXP 0.00%"}}) {
         SCOPED_TRACE(c.text);
-        world::InfoUI::max_exp_hook() = [need = c.need](std::int32_t) { return need; };
+        const engine::Connection curve =
+            world::experience_curve().connect([need = c.need](std::int32_t) { return need; });
         me.player->m_Exp = c.exp;
         step_seconds(0.1f);
         EXPECT_EQ(panel.exp_text->text(), c.text);
     }
-    // Without the curve the bar reads 0 %.
-    world::InfoUI::max_exp_hook() = nullptr;
+    // Without the curve the bar reads 0 %: the player's own curve ended with the first
+    // connection above.
     me.player->m_Exp = 5;
     step_seconds(0.1f);
     EXPECT_EQ(panel.exp_text->text(), "EXP 0.00%");

@@ -21,12 +21,11 @@
 #include "record/stored_keys.hpp"
 #include "scenes/scenes.hpp"
 #include "session/battle_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "session/main_title.hpp"
 #include "session/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_ui.hpp"
-#include "world/later_hooks.hpp"
+#include "world/items.hpp"
 #include "world/my_player.hpp"
 #include "world/object_state.hpp"
 #include "world/play_zone.hpp"
@@ -46,7 +45,6 @@ class PlayerTest : public ::testing::Test {
     void SetUp() override {
         server = std::make_unique<battle_test::LoopbackServer>();
         battle_test::fresh_engine(server->port());
-        clear_hooks();
         scenes::register_all();
         // The scene's own session must not take the listener's one connection.
         engine::settings().set_override("battle.port", "1");
@@ -62,18 +60,7 @@ class PlayerTest : public ::testing::Test {
             server.get(), [&] { return server->has_client() && manager->is_connected(); }));
         reader = std::make_unique<battle_test::SentReader>(*server);
     }
-    void TearDown() override {
-        clear_hooks();
-        engine::testing::reset_engine();
-    }
-    static void clear_hooks() {
-        world::later_hooks() = {};
-        world::my_player_hooks() = {};
-        battle::session_hooks() = {};
-        world::play_zone_hooks() = {};
-        world::InfoUI::max_exp_hook() = nullptr;
-        SaveDataMgr::LocalPlayerRefresh() = nullptr;
-    }
+    void TearDown() override { engine::testing::reset_engine(); }
 
     world::BattleManager& bm() { return *world::BattleManager::current; }
 

@@ -213,7 +213,8 @@ TEST_F(Movement, GatheringNeedsTheRightAxe) {
         SCOPED_TRACE(testing::Message()
                      << "weapon " << c.weapon << ", kind " << c.kind << ", level " << c.level);
         ++sn;
-        world::later_hooks().local_weapon = [w = c.weapon] { return w; };
+        const engine::Connection weapon = world::local_equipment().connect(
+            [w = c.weapon](int slot) { return slot == world::kWeaponSlot ? w : 0; });
         // Out of the attack stance, so that only this strike happens.
         const engine::Vector3 spot{kX + 3, 0, kZ};
         if (c.kind == 0)

@@ -48,7 +48,8 @@ TEST_P(SurvivalTick, ChangesTheGaugesInOrderAndAsksForHealing) {
     ASSERT_NE(me, nullptr);
     ASSERT_EQ(me->GetMaxmana(), 30);
     ASSERT_EQ(me->GetMaxCol(), 90);
-    world::my_player_hooks().local_coat = [coat = c.coat] { return coat; };
+    const engine::Connection coat = world::local_equipment().connect(
+        [coat = c.coat](int slot) { return slot == world::kCoatSlot ? coat : 0; });
     set_day(c.day);
     me->SetMan(c.mana);
     me->SetCol(c.cold);
@@ -317,7 +318,8 @@ TEST_F(PlayerTest, BonfiresCarryCampfiresAndTheMeatBonfireCooks) {
 
 TEST_F(PlayerTest, ACampfireFindsThePlayerWithinFiveUnitsEveryThreeSeconds) {
     int refreshes = 0;
-    player::campfire_hooks().refresh_craft_list = [&] { ++refreshes; };
+    const engine::Connection craft_list =
+        player::craft_list_refresh().connect([&] { ++refreshes; });
     // No local player yet: the fire checks and does nothing.
     bm().AddUserObject(50, 10, 10, -1, {kX + 4.9f, 0, kZ}, 8);
     engine::testing::step_seconds(3.1f, 0.02f);
@@ -351,7 +353,8 @@ TEST_F(PlayerTest, ACampfireFindsThePlayerWithinFiveUnitsEveryThreeSeconds) {
 
 TEST_F(PlayerTest, AFireExactlyFiveUnitsAwayDoesNotReach) {
     int refreshes = 0;
-    player::campfire_hooks().refresh_craft_list = [&] { ++refreshes; };
+    const engine::Connection craft_list =
+        player::craft_list_refresh().connect([&] { ++refreshes; });
     world::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     bm().AddUserObject(51, 10, 10, -1, {kX, 0, kZ - 5.0f}, 7);
@@ -464,7 +467,7 @@ TEST_F(PlayerTest, TheOneGameBoostHoldsForTheWholeMatchAndIsThenSpent) {
     EXPECT_EQ(stored(StoredKey::LV, 1), 2);
 }
 
-// ---- start-up and the connected hooks ---------------------------------------------------
+// ---- start-up and what the player connects -----------------------------------------------
 
 TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
     const struct {
@@ -480,7 +483,8 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
         store(StoredKey::svid, c.server);
         store(StoredKey::Equipskin, c.skin);
         int claimed = 0;
-        world::my_player_hooks().claim_equipment = [&](world::MyPlayer&) { ++claimed; };
+        const engine::Connection claim =
+            world::equipment_claim().connect([&](world::MyPlayer&) { ++claimed; });
         world::MyPlayer* me = spawn();
         ASSERT_NE(me, nullptr);
         EXPECT_EQ(me->serverIndex, c.server);
@@ -492,36 +496,35 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
     }
 }
 
-TEST_F(PlayerTest, ThePlayerConnectsTheHooksThatWaitForIt) {
+TEST_F(PlayerTest, ThePlayerConnectsWhatWaitsForIt) {
     world::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
-    // The dispatcher's kill experience.
-    battle::hook_add_exp(*me, 7);
+    // The dispatcher's kill experience goes to the player itself.
+    me->AddExp(7);
     EXPECT_EQ(stored(StoredKey::LV, 1), 2);
     // The HUD's experience bar.
-    ASSERT_TRUE(world::InfoUI::max_exp_hook());
-    EXPECT_EQ(world::InfoUI::max_exp_hook()(30), 1000);
+    ASSERT_TRUE(world::experience_curve().connected());
+    EXPECT_EQ(world::experience_curve()(30), 1000);
     // The sheet's refresh after a stat change.
     SaveDataMgr::current->m_TotalState[static_cast<std::size_t>(StateID::LUK)] = 3;
-    ASSERT_TRUE(SaveDataMgr::LocalPlayerRefresh());
+    ASSERT_TRUE(SaveDataMgr::LocalPlayerRefresh().connected());
     SaveDataMgr::LocalPlayerRefresh()();
     EXPECT_EQ(me->GetMaxCol(), 111);
-    // The play zone's penalty flag.
-    ASSERT_TRUE(world::play_zone_hooks().set_out_field);
-    world::play_zone_hooks().set_out_field(*me);
-    EXPECT_TRUE(me->IsOutField);
 }
 
-TEST_F(PlayerTest, AHookConnectedBeforeThePlayerStays) {
-    std::vector<std::int32_t> watched;
-    battle::session_hooks().add_exp = [&](world::MyPlayer&, std::int32_t e) {
-        watched.push_back(e);
-    };
+TEST_F(PlayerTest, WhatThePlayerConnectedEndsWithIt) {
     world::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
-    battle::hook_add_exp(*me, 7);
-    EXPECT_EQ(watched, std::vector<std::int32_t>{7});
-    EXPECT_EQ(stored(StoredKey::LV, 1), 1);
+    bm().DeleteUser(me->m_SN, false);
+    // Dead at once, before its memory goes at the end of the frame.
+    EXPECT_FALSE(world::experience_curve().connected());
+    EXPECT_EQ(world::experience_curve()(30), 0);
+    EXPECT_FALSE(SaveDataMgr::LocalPlayerRefresh().connected());
+    engine::testing::step_frames(1, 0.0f);
+    EXPECT_FALSE(world::experience_curve().connected());
+    // A player of the next spawn connects again.
+    ASSERT_NE(spawn(), nullptr);
+    EXPECT_EQ(world::experience_curve()(30), 1000);
 }
 
 }  // namespace

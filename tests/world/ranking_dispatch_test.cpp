@@ -10,8 +10,7 @@
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 #include "session/battle_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
-#include "world/ranking.hpp"
+#include "world/items.hpp"
 
 namespace {
 
@@ -25,30 +24,11 @@ class RankingDispatchTest : public ::testing::Test {
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        auto& hooks = battle::session_hooks();
-        hooks = battle::SessionHooks{};
-        // The minimap and the trophy award are watched, not built here.
-        hooks.minimap_exists = [] { return true; };
-        hooks.minimap_clear = [this] { markers.clear(); };
-        hooks.minimap_set = [this](std::int32_t i, engine::Vector2) { markers.push_back(i); };
-        hooks.award_trophy = [this](std::int32_t t) { trophies.push_back(t); };
+        // The trophy award is watched, not built here.
+        award = world::trophy_award().connect([this](std::int32_t t) { trophies.push_back(t); });
         scene = std::make_unique<BattleScene>();
-
-        engine::Object* o = engine::create_object("RankPanel");
-        list = &engine::create_object("Content", &o->transform())->transform();
-        {
-            engine::DeferredWake wait;
-            panel = o->add_component<world::RankManager>();
-            panel->ContantList = list;
-            panel->myRank =
-                engine::create_object("MyRank", &o->transform())->add_component<engine::Text>();
-            panel->RankTemplate = engine::Template{"Row", [] {
-                                                       engine::Object* row =
-                                                           engine::create_object("Row");
-                                                       row->add_component<engine::Text>();
-                                                       return row;
-                                                   }};
-        }
+        panels = std::make_unique<RankingPanels>();
+        panel = panels->panel;
         ASSERT_TRUE(
             pump_until(server.get(), [&] { return !server->received(id::PROGRAM_VER).empty(); }));
         send(id::ROOM_CONNECT_OK, Body().i32(kMe));
@@ -56,26 +36,19 @@ class RankingDispatchTest : public ::testing::Test {
         send(id::USERINFO, unit_info(kRival, 1, 100, 100, 105.0f, 100.0f, -1, 2));
         ASSERT_NE(scene->registry->FindUser(kRival), nullptr);
     }
-    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
 
     void send(std::int16_t message, const Body& b = Body()) {
         deliver(*scene->session, message, b);
     }
-    std::vector<std::string> rows() const {
-        std::vector<std::string> out;
-        for (engine::Transform* t : list->children()) {
-            if (t->alive())
-                out.push_back(t->object().get_component<engine::Text>()->text());
-        }
-        return out;
-    }
+    std::vector<std::string> rows() const { return panels->rows(); }
+    std::vector<std::int32_t> markers() const { return panels->markers(); }
 
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<BattleScene> scene;
+    std::unique_ptr<RankingPanels> panels;
     world::RankManager* panel = nullptr;
-    engine::Transform* list = nullptr;
-    std::vector<std::int32_t> markers;
     std::vector<std::int32_t> trophies;
+    engine::Connection award;
 };
 
 TEST_F(RankingDispatchTest, TheServersRankingFillsThePanelAndItsPointsChooseTheMarkers) {
@@ -95,7 +68,7 @@ TEST_F(RankingDispatchTest, TheServersRankingFillsThePanelAndItsPointsChooseTheM
     EXPECT_EQ(rows(),
               (std::vector<std::string>{"#1. Ann 300", "#2. Bob 69", "#3. Cid 70", "#4. Dee 5"}));
     // Within 50 points below the own 120, and the leader.
-    EXPECT_EQ(markers, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(markers(), (std::vector<std::int32_t>{0, 2}));
 
     // A shorter list replaces every row; a report with more rows than the body stops at it.
     Body short_list;

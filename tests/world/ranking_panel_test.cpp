@@ -14,7 +14,7 @@
 #include "hud_fixture.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/battle_session_hooks.hpp"
+#include "world/items.hpp"
 #include "world/ranking.hpp"
 
 namespace {
@@ -65,12 +65,11 @@ class RankingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hud_test::fresh_engine();
-        battle::session_hooks() = battle::SessionHooks{};
-        battle::session_hooks().award_trophy = [this](std::int32_t t) { awarded.push_back(t); };
+        trophies = world::trophy_award().connect([this](std::int32_t t) { awarded.push_back(t); });
     }
-    void TearDown() override { battle::session_hooks() = battle::SessionHooks{}; }
 
     std::vector<std::int32_t> awarded;
+    engine::Connection trophies;
 };
 
 TEST_F(RankingTest, OwnLineStandingAndRating) {
@@ -178,50 +177,45 @@ TEST_F(RankingTest, ASecondPanelLeavesTheFirstButStillResetsTheRating) {
     EXPECT_TRUE(
         engine::journal().contains(engine::JournalKind::log_error, "Not Single RankManager"));
     // The dispatcher's calls go to the first panel.
-    battle::hook_rank_me(1, 5, 600);
+    world::RankManager::current->MyRank(1, 5, 600);
     EXPECT_EQ(first.manager->Point, 600);
     EXPECT_EQ(second.manager->Point, 0);
 }
 
-TEST_F(RankingTest, TheDispatcherHooksReachTheCurrentPanel) {
-    EXPECT_FALSE(battle::hook_rank_panel_exists());
+TEST_F(RankingTest, TheDispatcherReachesTheCurrentPanel) {
+    EXPECT_EQ(world::RankManager::current.get(), nullptr);
     Panel p;
-    EXPECT_TRUE(battle::hook_rank_panel_exists());
-    battle::hook_rank_clear();
-    battle::hook_rank_add(1, "Ann", 40);
-    battle::hook_rank_me(4, 9, 60);
-    battle::hook_rank_add_kill();
-    battle::hook_rank_add_kill();
+    ASSERT_EQ(world::RankManager::current.get(), p.manager);
+    world::RankManager& panel = *world::RankManager::current;
+    panel.ClearRank();
+    panel.AddRank(1, "Ann", 40);
+    panel.MyRank(4, 9, 60);
+    panel.AddKill();
+    panel.AddKill();
     EXPECT_EQ(p.rows(), std::vector<std::string>{"#1. Ann 40"});
-    EXPECT_EQ(battle::hook_rank_point(), 60);
+    EXPECT_EQ(panel.Point, 60);
     EXPECT_EQ(p.manager->Kill, 2);
     EXPECT_EQ(awarded, std::vector<std::int32_t>{11});
 
     // The kill counter stops at its largest value instead of wrapping.
     p.manager->Kill = std::numeric_limits<std::int32_t>::max();
-    battle::hook_rank_add_kill();
+    panel.AddKill();
     EXPECT_EQ(p.manager->Kill, std::numeric_limits<std::int32_t>::max());
 
-    // Once the panel is gone: absent, and every call does nothing.
+    // Once the panel is gone there is no panel to reach.
     engine::destroy(p.manager->object());
-    EXPECT_FALSE(battle::hook_rank_panel_exists());
-    EXPECT_EQ(battle::hook_rank_point(), 0);
-    battle::hook_rank_clear();
-    battle::hook_rank_add(1, "x", 1);
-    battle::hook_rank_me(1, 1, 1000);
-    battle::hook_rank_add_kill();
+    EXPECT_EQ(world::RankManager::current.get(), nullptr);
     EXPECT_EQ(awarded, std::vector<std::int32_t>{11});
 }
 
-TEST_F(RankingTest, HooksSetBeforeThePanelWakesStay) {
-    int clears = 0;
-    battle::session_hooks().rank_clear = [&] { ++clears; };
+TEST_F(RankingTest, WithoutATrophyAwardConnectedAReportStillCounts) {
+    trophies.disconnect();
     Panel p;
-    p.manager->AddRank(1, "Ann", 1);
-    battle::hook_rank_clear();
-    EXPECT_EQ(clears, 1);
-    EXPECT_EQ(p.rows().size(), 1u);
-    EXPECT_TRUE(battle::hook_rank_panel_exists());
+    p.manager->MyRank(1, 3, 1000);
+    EXPECT_TRUE(awarded.empty());
+    EXPECT_EQ(p.manager->currentRank, 1);
+    EXPECT_EQ(p.manager->Point, 1000);
+    EXPECT_EQ(rating(), 1000);
 }
 
 }  // namespace

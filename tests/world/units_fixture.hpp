@@ -17,7 +17,6 @@
 #include "session/battle_fixture.hpp"
 #include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
-#include "world/later_hooks.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_pool.hpp"
@@ -42,16 +41,12 @@ struct WorldMessage {
 class BattleTest : public ::testing::Test {
   protected:
     void SetUp() override { load(scenes::kBattleScene); }
-    void TearDown() override {
-        world::later_hooks() = {};
-        scenes::clear_battle_scene_steps();
-    }
+    void TearDown() override { scenes::clear_battle_scene_steps(); }
 
     void load(int build_index) {
         reader.reset();
         server = std::make_unique<battle_test::LoopbackServer>();
         engine::testing::reset_engine();
-        world::later_hooks() = {};
         scenes::register_all();
         // The scene's own session must not take the listener's one connection.
         engine::settings().set_override("battle.port", "1");

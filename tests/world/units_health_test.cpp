@@ -10,6 +10,8 @@
 #include "engine/log.hpp"
 #include "record/language_mgr.hpp"
 #include "units_fixture.hpp"
+#include "world/items.hpp"
+#include "world/tip_list_manager.hpp"
 
 namespace units_test {
 namespace {
@@ -18,13 +20,16 @@ class HealthTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        world::later_hooks().give_item = [this](int type, int count) {
+        backpack = world::backpack_receiver().connect([this](int type, int count) {
             given.emplace_back(type, count);
             return true;
-        };
-        world::later_hooks().set_tip_index = [this](int index) { tips.push_back(index); };
-        world::later_hooks().local_weapon = [this] { return weapon; };
+        });
+        equipment = world::local_equipment().connect(
+            [this](int slot) { return slot == world::kWeaponSlot ? weapon : 0; });
     }
+
+    // The tip the battle scene's tip panel shows.
+    static int& tip_shown() { return world::TipListManager::current->Tipcount; }
 
     // The damage texts on show, oldest first.
     static std::vector<world::DamageText*> shown_texts() {
@@ -38,8 +43,9 @@ class HealthTest : public BattleTest {
     static std::string text_of(world::DamageText* t) { return t->text()->text(); }
 
     std::vector<std::pair<int, int>> given;
-    std::vector<int> tips;
     int weapon = 0;
+    engine::Connection backpack;
+    engine::Connection equipment;
 };
 
 TEST_F(HealthTest, OnlyTheLatestServerValueIsShownAndOnlyAtTheHitMoment) {
@@ -148,7 +154,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         given.clear();
-        tips.clear();
+        tip_shown() = 0;
         weapon = c.weapon;
         world::NetworkObj* res = resource(++sn, {kFloorX, 0, kFloorZ}, c.level, 10);
         ASSERT_NE(res, nullptr);
@@ -160,7 +166,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
         res->objstate->Fireattack();
         ASSERT_EQ(given.size(), 1u);
         EXPECT_EQ(given[0], std::make_pair(c.item, c.count));
-        EXPECT_EQ(tips, c.item == 0 ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(tip_shown(), c.item == 0 ? 1 : 0);
         const auto texts = shown_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(text_of(texts[0]),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,12 @@
 #include "engine/ui.hpp"
 #include "scenes/scenes.hpp"
 #include "session/battle_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "world/cam_follow.hpp"
 #include "world/cam_rot.hpp"
-#include "world/later_hooks.hpp"
 #include "world/minimap.hpp"
+#include "world/my_player.hpp"
 #include "world/play_zone.hpp"
+#include "world/ranking.hpp"
 #include "world/weather.hpp"
 
 namespace {
@@ -34,9 +35,7 @@ class SkyCameraSceneTest : public ::testing::Test {
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        reset_hooks();
-        world::play_zone_hooks().set_out_field = [this](world::MyPlayer&) { ++marked; };
-        world::play_zone_hooks().end_timer = [this] { return countdown; };
+        countdown_source = world::countdown_remaining().connect([this] { return countdown; });
         scenes::register_all();
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kBattleScene));
         session = engine::find_object_of_type<CMainTitle>(true);
@@ -48,14 +47,18 @@ class SkyCameraSceneTest : public ::testing::Test {
         ASSERT_NE(world::BattleManager::current->myPlayer.get(), nullptr);
         server->clear();
     }
-    void TearDown() override {
-        reset_hooks();
-        scenes::clear_battle_scene_steps();
-    }
-    static void reset_hooks() {
-        battle::session_hooks() = {};
-        world::later_hooks() = {};
-        world::play_zone_hooks() = {};
+    void TearDown() override { scenes::clear_battle_scene_steps(); }
+
+    // Moves game time by `seconds`, counting the frames after which the play zone has the
+    // local player marked as outside (the survival tick clears the mark again).
+    void advance_watching_the_zone(float seconds) {
+        const int steps = static_cast<int>(seconds / 0.02f + 0.5f);
+        for (int i = 0; i < steps; ++i) {
+            advance(server.get(), 0.02f);
+            const world::MyPlayer* me = world::BattleManager::current->myPlayer.get();
+            if (me != nullptr && me->IsOutField)
+                ++marked;
+        }
     }
 
     static engine::Object* hud_child(std::string_view name) {
@@ -68,6 +71,7 @@ class SkyCameraSceneTest : public ::testing::Test {
     CMainTitle* session = nullptr;
     int marked = 0;
     std::optional<std::int32_t> countdown;
+    engine::Connection countdown_source;
 };
 
 TEST_F(SkyCameraSceneTest, SceneHoldsTheSkyTheZoneTheCameraAndTheMinimap) {
@@ -118,11 +122,11 @@ TEST_F(SkyCameraSceneTest, ThePlayZoneStartsAfterThreeSecondsAndShrinksOntoThePl
     advance(server.get(), 0.2f);
     EXPECT_TRUE(zone->active_self());
     // A whole map is inside the first zone.
-    advance(server.get(), 3.1f);
+    advance_watching_the_zone(3.1f);
     EXPECT_EQ(marked, 0);
     // One minute left: the zone closes in on the centre and the player 150 units away is out.
     countdown = 60;
-    advance(server.get(), 12.0f);
+    advance_watching_the_zone(12.0f);
     EXPECT_GE(marked, 1);
 }
 
@@ -178,9 +182,7 @@ TEST_F(SkyCameraSceneTest, TheWeatherAsksForTheGameTimeAndFollowsTheReply) {
 }
 
 TEST_F(SkyCameraSceneTest, ARankingListPlacesTheMarkersThatExist) {
-    auto& hooks = battle::session_hooks();
-    if (!hooks.rank_panel_exists)
-        hooks.rank_panel_exists = [] { return true; };
+    ASSERT_NE(world::RankManager::current.get(), nullptr);
     // More rows than markers; every row within 50 points of the own 0 shows.
     Body rows;
     rows.i32(12);

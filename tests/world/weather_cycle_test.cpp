@@ -13,7 +13,6 @@
 #include "engine/math_transform.hpp"
 #include "engine/render.hpp"
 #include "hud_fixture.hpp"
-#include "session/battle_session_hooks.hpp"
 #include "world/weather.hpp"
 
 namespace {
@@ -37,7 +36,6 @@ class WeatherTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hud_test::fresh_engine();
-        battle::session_hooks() = {};
         hud = std::make_unique<hud_test::MessageLines>();
         camera = camera_test::make_main_camera();
         camera->clear_flags = engine::CameraClearFlags::depth;
@@ -46,7 +44,11 @@ class WeatherTest : public ::testing::Test {
         weather = engine::create_object("Weather")->add_component<Weather>();
         weather->SunLight = sun;
     }
-    void TearDown() override { battle::session_hooks() = {}; }
+    // The server's game time, handed over as the battle session does: to the current weather.
+    static void server_time(float seconds) {
+        if (Weather* w = Weather::current.get())
+            w->set_game_time(seconds);
+    }
 
     // One frame of dt 0 with the cycle at `t`: the state of that moment, time standing.
     void at(float t) {
@@ -82,7 +84,7 @@ TEST_F(WeatherTest, WakeSwitchesFogOnAndASecondWeatherLeavesTheFirst) {
     EXPECT_FLOAT_EQ(rs.fog_density, 0.003f);
 
     // The server's game time goes to the first weather.
-    battle::hook_set_game_time(77.0f);
+    server_time(77.0f);
     EXPECT_FLOAT_EQ(weather->GameTimer, 77.0f);
     EXPECT_FLOAT_EQ(second->GameTimer, 0.0f);
 }
@@ -195,7 +197,7 @@ TEST_F(WeatherTest, ServerTimeBeyondTheCycleWrapsWithMorningAndNothingElse) {
     const engine::Quaternion rotation = sun->transform().rotation();
     const engine::RenderSettings before = engine::render_settings();
 
-    battle::hook_set_game_time(400.0f);
+    server_time(400.0f);
     step_frames(1, 0.02f);
     EXPECT_FLOAT_EQ(weather->GameTimer, 0.0f);
     EXPECT_EQ(said(kMorning), 1u);
@@ -207,14 +209,14 @@ TEST_F(WeatherTest, ServerTimeBeyondTheCycleWrapsWithMorningAndNothingElse) {
 }
 
 TEST_F(WeatherTest, ServerTimeAcrossTheBoundaryTurnsDayAndNightNextFrame) {
-    battle::hook_set_game_time(250.0f);
+    server_time(250.0f);
     EXPECT_TRUE(weather->IsSunMoon);  // nothing until the next frame
     step_frames(1, 0.02f);
     EXPECT_FALSE(weather->IsSunMoon);
     EXPECT_EQ(said(kNight), 1u);
     EXPECT_EQ(camera->clear_flags, engine::CameraClearFlags::solid_color);
 
-    battle::hook_set_game_time(30.0f);
+    server_time(30.0f);
     step_frames(1, 0.02f);
     EXPECT_TRUE(weather->IsSunMoon);
     EXPECT_EQ(camera->clear_flags, engine::CameraClearFlags::skybox);
@@ -239,7 +241,6 @@ TEST_F(WeatherTest, AsksForTheGameTimeEvery30Seconds) {
 
 TEST(WeatherAlone, RunsWithoutSunCameraOrHud) {
     hud_test::fresh_engine();
-    battle::session_hooks() = {};
     auto* weather = engine::create_object("Weather")->add_component<Weather>();
     for (float t : {10.0f, 200.0f, 359.99f}) {
         weather->GameTimer = t;
@@ -247,7 +248,6 @@ TEST(WeatherAlone, RunsWithoutSunCameraOrHud) {
     }
     EXPECT_TRUE(weather->IsSunMoon);
     EXPECT_LT(weather->GameTimer, 2.0f);
-    battle::session_hooks() = {};
 }
 
 }  // namespace

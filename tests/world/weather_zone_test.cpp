@@ -18,19 +18,29 @@ using engine::testing::step_frames;
 using world::MagField;
 
 // A zone of diameter `size` at (100, 0, 100) whose target is its own size, and a local
-// player; the zone's hooks record who was marked and answer the countdown's seconds.
+// player (its own survival tick, which would clear the mark, switched off); the countdown
+// answers the test's seconds.
 class ZoneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         hud_test::fresh_engine();
-        world::play_zone_hooks() = {};
-        world::play_zone_hooks().set_out_field = [this](world::MyPlayer& p) {
-            marked.push_back(&p);
-        };
-        world::play_zone_hooks().end_timer = [this] { return countdown; };
+        countdown_source = world::countdown_remaining().connect([this] { return countdown; });
         me = std::make_unique<hud_test::LocalPlayer>(engine::Vector3(100.0f, 0.0f, 100.0f));
+        me->player->set_enabled(false);
     }
-    void TearDown() override { world::play_zone_hooks() = {}; }
+
+    // Frames of `dt`, counting those after which the player was marked outside (the mark is
+    // taken away after each, as the survival tick would).
+    int marks_in(int frames, float dt) {
+        int marks = 0;
+        for (int i = 0; i < frames; ++i) {
+            step_frames(1, dt);
+            if (me->player->IsOutField)
+                ++marks;
+            me->player->IsOutField = false;
+        }
+        return marks;
+    }
 
     MagField* make_zone(float size) {
         engine::Object* o = engine::create_object("MagField");
@@ -43,8 +53,8 @@ class ZoneTest : public ::testing::Test {
     void place_player(engine::Vector3 at) { me->player->transform().set_position(at); }
 
     std::unique_ptr<hud_test::LocalPlayer> me;
-    std::vector<world::MyPlayer*> marked;
     std::optional<std::int32_t> countdown;  // no craft manager
+    engine::Connection countdown_source;
 };
 
 TEST_F(ZoneTest, MarksThePlayerBeyondTheRadiusWithTheRimInside) {
@@ -60,15 +70,10 @@ TEST_F(ZoneTest, MarksThePlayerBeyondTheRadiusWithTheRimInside) {
                          Case{{115.0f, 0.0f, 115.0f}, true},      // 21.2 diagonally
                          Case{{100.0f, 20.5f, 100.0f}, true}}) {  // height counts
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << "," << c.at.z);
-        marked.clear();
         place_player(c.at);
         zone->Outtimer = 2.99f;
-        step_frames(1, 0.01f);
+        EXPECT_EQ(marks_in(1, 0.01f), c.outside ? 1 : 0);
         EXPECT_EQ(zone->is_outside(c.at), c.outside);
-        ASSERT_EQ(marked.size(), c.outside ? 1u : 0u);
-        if (c.outside) {
-            EXPECT_EQ(marked[0], me->player);
-        }
         EXPECT_FLOAT_EQ(zone->Outtimer, 0.0f);
     }
 }
@@ -76,13 +81,10 @@ TEST_F(ZoneTest, MarksThePlayerBeyondTheRadiusWithTheRimInside) {
 TEST_F(ZoneTest, TestsOnlyEveryThreeSeconds) {
     MagField* zone = make_zone(40.0f);
     place_player({300.0f, 0.0f, 300.0f});
-    step_frames(5, 0.5f);
-    EXPECT_TRUE(marked.empty());
+    EXPECT_EQ(marks_in(5, 0.5f), 0);
     EXPECT_FLOAT_EQ(zone->Outtimer, 2.5f);
-    step_frames(1, 0.5f);
-    EXPECT_EQ(marked.size(), 1u);
-    step_frames(12, 0.5f);
-    EXPECT_EQ(marked.size(), 3u);  // at 3, 6 and 9 s
+    EXPECT_EQ(marks_in(1, 0.5f), 1);
+    EXPECT_EQ(marks_in(12, 0.5f), 2);  // at 6 and 9 s: three in all
 }
 
 TEST_F(ZoneTest, WithoutALocalPlayerOrItsRegistryNothingIsMarked) {
@@ -90,11 +92,11 @@ TEST_F(ZoneTest, WithoutALocalPlayerOrItsRegistryNothingIsMarked) {
     place_player({300.0f, 0.0f, 300.0f});
     me->registry->myPlayer.reset();
     zone->Outtimer = 3.0f;
-    step_frames(1, 0.0f);
+    int marks = marks_in(1, 0.0f);
     engine::destroy(&me->registry->object());
     zone->Outtimer = 3.0f;
-    step_frames(1, 0.0f);
-    EXPECT_TRUE(marked.empty());
+    marks += marks_in(1, 0.0f);
+    EXPECT_EQ(marks, 0);
     EXPECT_FLOAT_EQ(zone->Outtimer, 0.0f);
 }
 
@@ -118,8 +120,8 @@ TEST_F(ZoneTest, TargetSizeFollowsWholeMinutesOfTheCountdown) {
         EXPECT_FLOAT_EQ(zone->Magsize, c.target);
         engine::destroy(&zone->object());
     }
-    // Without the countdown hook the zone keeps its size.
-    world::play_zone_hooks().end_timer = nullptr;
+    // Without a countdown the zone keeps its size.
+    countdown_source.disconnect();
     MagField* zone = make_zone(1200.0f);
     step_frames(1, 0.0f);
     EXPECT_FLOAT_EQ(zone->Magsize, 1200.0f);
@@ -149,8 +151,7 @@ TEST_F(ZoneTest, ANegativeSizeLeavesEveryPositionOutside) {
     ASSERT_LT(zone->transform().local_scale().x, 0.0f);
     place_player({100.0f, 0.0f, 100.0f});  // the very centre
     zone->Outtimer = 3.0f;
-    step_frames(1, 0.0f);
-    EXPECT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marks_in(1, 0.0f), 1);
 }
 
 TEST_F(ZoneTest, StarterSwitchesTheZoneOnAfterThreeSeconds) {
@@ -159,10 +160,9 @@ TEST_F(ZoneTest, StarterSwitchesTheZoneOnAfterThreeSeconds) {
     place_player({300.0f, 0.0f, 300.0f});
     auto* starter = engine::create_object("MagStarter")->add_component<world::MagStartger>();
     starter->mag = zone->object();
-    step_frames(29, 0.1f);
+    EXPECT_EQ(marks_in(29, 0.1f), 0);
     EXPECT_FALSE(zone->object().active_self());
     EXPECT_FLOAT_EQ(zone->Outtimer, 0.0f);  // an inactive zone does not run
-    EXPECT_TRUE(marked.empty());
     step_frames(2, 0.1f);
     EXPECT_TRUE(zone->object().active_self());
     // A starter whose zone is gone does nothing.
