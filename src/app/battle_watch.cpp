@@ -354,7 +354,7 @@ void BattleWatch::after_frame() {
             ++kinds[static_cast<std::size_t>(unit->ObjType)];
     }
     std::string you;
-    if (const world::MyPlayer* me = registry->myPlayer.get()) {
+    if (const world::LocalPlayer* me = registry->myPlayer.get()) {
         if (const world::ObjectState* hp = me->objstate.get())
             you = fmt::format("; you: hp {}/{}", hp->currentHp, hp->maxHp);
     }

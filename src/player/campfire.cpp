@@ -23,8 +23,7 @@ void CampFire::update() {
 }
 
 void CampFire::check() {
-    const world::BattleManager* registry = world::BattleManager::current.get();
-    world::MyPlayer* me = registry != nullptr ? registry->myPlayer.get() : nullptr;
+    world::MyPlayer* me = world::local_player();
     if (me == nullptr)
         return;
     if (me->IsIncampFire) {

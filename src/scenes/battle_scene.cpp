@@ -13,6 +13,7 @@
 #include "scenes/battle_parts.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
+#include "world/my_player.hpp"
 #include "world/object_pool.hpp"
 #include "world/unit_kinds.hpp"
 
@@ -130,6 +131,7 @@ void build_battle(engine::Scene& scene, int build_index) {
     }
     if (const engine::Template* t = engine::find_template(kPlayerTemplate))
         manager->playerTemplate = *t;
+    manager->local_player_factory = &world::MyPlayer::add_to;
 
     const engine::Ref<world::BattleManager> registry(manager);
     attack->on_click().add_listener(registry, [registry] {

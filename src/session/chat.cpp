@@ -58,7 +58,7 @@ void ChatMsgSend::MsgSend(std::string _msg) {
     CPacketSender::CHAT_MSG_REQ_SEND(_msg);
     // The own bubble keeps the words as typed; the others see what the filter let through.
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
-        if (world::MyPlayer* me = registry->myPlayer.get()) {
+        if (world::LocalPlayer* me = registry->myPlayer.get()) {
             if (Chatting* chat = chat_of(*me))
                 chat->SetMsg(_msg);
         }

@@ -350,10 +350,8 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         SetdieImage();
     } else if (is_own_sn(killer_sn)) {
         const auto add_exp = [](std::int32_t exp) {
-            if (world::MyPlayer* player =
-                    registry() != nullptr ? registry()->myPlayer.get() : nullptr) {
+            if (world::MyPlayer* player = world::local_player())
                 player->AddExp(exp);
-            }
         };
         if (kind == world::kKindPlayer) {
             if (RankManager* panel = RankManager::current.get())

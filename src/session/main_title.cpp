@@ -21,14 +21,7 @@
 
 engine::Ref<CMainTitle> CMainTitle::current;
 
-namespace {
-
-world::MyPlayer* local_player() {
-    world::BattleManager* registry = world::BattleManager::current.get();
-    return registry != nullptr ? registry->myPlayer.get() : nullptr;
-}
-
-}  // namespace
+using world::local_player;
 
 void CMainTitle::awake() {
     if (!engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle"))

@@ -17,7 +17,7 @@
 #include "record/stored_keys.hpp"
 #include "session/packet_sender.hpp"
 #include "world/cam_follow.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
 #include "world/object_state.hpp"
@@ -305,6 +305,10 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
     const bool local = _SN == m_MySN;
     if (known == nullptr && !playerTemplate)
         return;
+    if (local && !local_player_factory &&
+        (known == nullptr || known->get_component<LocalPlayer>() == nullptr)) {
+        return;
+    }
 
     FloorHit ray = cast_floor(pos.x, pos.z);
     if (local) {
@@ -329,7 +333,7 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
 
     NetworkObj* unit = nullptr;
     if (local) {
-        MyPlayer* me = obj->get_component<MyPlayer>();
+        LocalPlayer* me = obj->get_component<LocalPlayer>();
         if (me == nullptr) {
             // A plain unit component on the object gives way to the local player's.
             if (NetworkObj* plain = obj->get_component<NetworkObj>()) {
@@ -341,7 +345,7 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
                 engine::destroy(*plain);
                 known = nullptr;
             }
-            me = obj->add_component<MyPlayer>();
+            me = local_player_factory(*obj);
         }
         if (me == nullptr)
             return;
@@ -349,7 +353,7 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
         me->m_SN = _SN;
         if (ObjectState* os = obj->get_component<ObjectState>())
             os->InitMaxHP(Hp, maxHp);
-        myPlayer = engine::Ref<MyPlayer>(me);
+        myPlayer = engine::Ref<LocalPlayer>(me);
         if (engine::Object* cam = camTrans.get()) {
             engine::Transform* pelvis = obj->transform().find(kCameraTargetChild);
             CamFollow::follow(*cam, pelvis != nullptr ? *pelvis : obj->transform().root());
@@ -389,7 +393,7 @@ void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
         engine::Object& obj = unit->object();
         if (ObjectState* os = obj.get_component<ObjectState>())
             os->OnHpSet(0);
-        if (MyPlayer* me = myPlayer.get()) {
+        if (LocalPlayer* me = myPlayer.get()) {
             if (const NetworkObj* target = me->target_unit();
                 target != nullptr && target->m_SN == _SN) {
                 me->Targetnull();
@@ -422,32 +426,32 @@ void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
 // ---- controls ---------------------------------------------------------------------------
 
 void BattleManager::RunBegin() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->RunBegin();
 }
 void BattleManager::RunEnd() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->RunEnd();
 }
 void BattleManager::AttackClick() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->AttackClick();
 }
 void BattleManager::MoveBegin() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->MoveBegin();
 }
 void BattleManager::MoveEnd() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->MoveEnd();
 }
 void BattleManager::JoyStickMove(engine::Vector2 _direction) {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         me->JoyStickMove(_direction);
 }
 
 void BattleManager::AnimIndex(std::int32_t iIndex) {
-    MyPlayer* me = myPlayer.get();
+    LocalPlayer* me = myPlayer.get();
     if (me == nullptr)
         return;
     std::int32_t index = iIndex;
@@ -462,7 +466,7 @@ void BattleManager::AnimIndex(std::int32_t iIndex) {
         invoke("SkillBtnDisactive", kSkillLockSeconds, [this] { SkillBtnDisactive(); });
     }
     me->AttackClick();
-    if (MyPlayer* still = myPlayer.get())
+    if (LocalPlayer* still = myPlayer.get())
         still->SetAtkAnim(index);
 }
 
@@ -472,7 +476,7 @@ void BattleManager::SkillBtnDisactive() {
 }
 
 void BattleManager::CreateFirst() {
-    if (MyPlayer* me = myPlayer.get())
+    if (LocalPlayer* me = myPlayer.get())
         CPacketSender::MOVING_USER_REQ_SEND(m_MySN, me->transform().position());
 }
 

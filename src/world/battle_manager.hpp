@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 
 namespace world {
 
-class MyPlayer;
+class LocalPlayer;
 
 // Number of monster levels with a template of their own.
 inline constexpr int kMonsterLevels = 15;
@@ -47,7 +48,7 @@ class BattleManager : public engine::Component {
     static engine::Ref<BattleManager> current;
 
     std::int32_t m_MySN = 0;
-    engine::Ref<MyPlayer> myPlayer;
+    engine::Ref<LocalPlayer> myPlayer;
     engine::Ref<engine::Button> skillBtn;
     engine::Ref<engine::Object> camTrans;
     std::int32_t Serverindex = 0;
@@ -56,6 +57,9 @@ class BattleManager : public engine::Component {
         std::vector<std::optional<engine::Template>>(kMonsterLevels);
     std::vector<std::optional<engine::Template>> ObjTemplates;
     std::optional<engine::Template> playerTemplate;
+    // Adds the local player's own component to its body (scene data, like the templates);
+    // without it the own SN's unit is not created.
+    std::function<LocalPlayer*(engine::Object& body)> local_player_factory;
 
     void awake() override;
     // The battle scene ends: every unit's object is destroyed and the list emptied.

@@ -4,7 +4,7 @@
 #include "record/stored_keys.hpp"
 #include "world/battle_manager.hpp"
 #include "world/hud_format.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 #include "world/object_state.hpp"
 
 namespace world {
@@ -34,7 +34,7 @@ void InfoUI::start() {
 }
 
 void InfoUI::fixed_update() {
-    if (MyPlayer* player = PlayerState.get()) {
+    if (LocalPlayer* player = PlayerState.get()) {
         refresh(*player);
         return;
     }
@@ -52,7 +52,7 @@ void InfoUI::fixed_update() {
     }
 }
 
-void InfoUI::refresh(MyPlayer& player) {
+void InfoUI::refresh(LocalPlayer& player) {
     const ObjectState* state = player.objstate.get();
     show_gauge(HpSlider.get(), HpText.get(),
                state != nullptr ? static_cast<float>(state->currentHp) : 0.0f,

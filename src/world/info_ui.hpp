@@ -12,7 +12,7 @@
 
 namespace world {
 
-class MyPlayer;
+class LocalPlayer;
 
 // The experience that finishes a level, from the local player's experience curve, which the
 // local player connects; the panel shows 0 % while nothing is connected.
@@ -20,7 +20,7 @@ engine::Slot<std::int32_t(std::int32_t level)>& experience_curve();
 
 class InfoUI : public engine::Component {
   public:
-    engine::Ref<MyPlayer> PlayerState;
+    engine::Ref<LocalPlayer> PlayerState;
     engine::Ref<engine::Slider> HpSlider;
     engine::Ref<engine::Text> HpText;
     engine::Ref<engine::Slider> MpSlider;
@@ -36,7 +36,7 @@ class InfoUI : public engine::Component {
     void fixed_update() override;
 
   private:
-    void refresh(MyPlayer& player);
+    void refresh(LocalPlayer& player);
 };
 
 struct SliderReading {

@@ -80,6 +80,11 @@ bool harsh_server(std::int32_t index) {
 
 }  // namespace
 
+MyPlayer* local_player() {
+    const BattleManager* registry = BattleManager::current.get();
+    return registry != nullptr ? dynamic_cast<MyPlayer*>(registry->myPlayer.get()) : nullptr;
+}
+
 engine::Slot<void(MyPlayer& player)>& equipment_claim() {
     static engine::Slot<void(MyPlayer&)> slot;
     return slot;
@@ -106,12 +111,10 @@ void MyPlayer::awake() {
     NetworkObj::awake();
     experience_curve_ = experience_curve().connect(*this, &MyPlayer::GetMaxExp);
     totals_refresh_ = SaveDataMgr::LocalPlayerRefresh().connect(*this, [] {
-        BattleManager* registry = BattleManager::current.get();
-        MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
-        if (player == nullptr)
-            return;
-        player->SetMaxMana();
-        player->SetMaxCol();
+        if (MyPlayer* player = local_player()) {
+            player->SetMaxMana();
+            player->SetMaxCol();
+        }
     });
 }
 

@@ -21,7 +21,7 @@
 #include "engine/connection.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
-#include "world/network_obj.hpp"
+#include "world/local_player.hpp"
 
 namespace world {
 
@@ -38,26 +38,25 @@ class JoystickToEvents {
     static engine::Vector3 DoDir(engine::Vector3 reference, engine::Vector2 JoyDir);
 };
 
+// The current registry's local player, when there is one.
+MyPlayer* local_player();
+
 // At start: the equipment visuals on the player's own object take it as the local player's.
 // Nothing happens while the equipment visuals have not connected it.
 engine::Slot<void(MyPlayer& player)>& equipment_claim();
 
-class MyPlayer : public NetworkObj {
+class MyPlayer : public LocalPlayer {
   public:
+    // Adds the local player's component to `body`: the unit registry's local player factory.
+    static MyPlayer* add_to(engine::Object& body) { return body.add_component<MyPlayer>(); }
+
     bool IsRuning = false;
-    std::int32_t m_Exp = 0;
-    std::int32_t m_Mana = 0;
-    std::int32_t m_maxMana = 0;
-    std::int32_t m_Cold = 0;
-    std::int32_t m_MaxCold = 0;
     // The stored "svid", read when the unit is enabled.
     std::int32_t serverIndex = 0;
     // Set by a campfire that found the player in its reach, and whether it feeds too;
     // cleared by the next survival tick.
     bool IsIncampFire = false;
     bool IsIncampFireEat = false;
-    // Set by the play-zone check when the player stands outside; cleared by the next tick.
-    bool IsOutField = false;
     float SecondTimer = 0.0f;
     float RunningTimer = 0.0f;
 
@@ -79,10 +78,6 @@ class MyPlayer : public NetworkObj {
     void start() override;
     void update() override;
 
-    std::int32_t GetMana() const { return m_Mana; }
-    std::int32_t GetMaxmana() const { return m_maxMana; }
-    std::int32_t GetCold() const { return m_Cold; }
-    std::int32_t GetMaxCol() const { return m_MaxCold; }
     // Add a signed amount, clamped to 0 ... maximum.
     void SetMana(std::int32_t mana);
     void SetCold(std::int32_t Cold);
@@ -104,15 +99,15 @@ class MyPlayer : public NetworkObj {
     // rest. Nothing from a stored level of 99 on.
     void AddExp(std::int32_t Exp);
 
-    void RunBegin() { IsRuning = true; }
-    void RunEnd() { IsRuning = false; }
+    void RunBegin() override { IsRuning = true; }
+    void RunEnd() override { IsRuning = false; }
     // Targets the nearest enemy.
-    void AttackClick();
+    void AttackClick() override;
     // The stick is pressed: the target is dropped and stick movement resumes.
-    void MoveBegin();
+    void MoveBegin() override;
     // The stick is released: the target is dropped, the player stops and reports where.
-    void MoveEnd();
-    void JoyStickMove(engine::Vector2 _direction);
+    void MoveEnd() override;
+    void JoyStickMove(engine::Vector2 _direction) override;
 
     // The hit moment: the skill's cost, the gathering rules, the strike report, then the
     // hit presentation on the target.

@@ -1,6 +1,6 @@
 #pragma once
-// A unit whose existence the battle server decides: a monster, a player (the local one is
-// MyPlayer, derived from this), a world resource or a player-built object. It holds the
+// A unit whose existence the battle server decides: a monster, a player (the local one is a
+// LocalPlayer, derived from this), a world resource or a player-built object. It holds the
 // unit's SN, kind, level and target, walks towards the positions the server reports, runs
 // the monsters' leash, chase and attack stance, drives the "Run" and "Atk" animation
 // parameters and the turning of moving units, counts down the removal of a player the
@@ -43,7 +43,8 @@ class NetworkObj : public engine::Component {
     bool DeadMode = false;
 
     void awake() override;
-    // The per-frame step; MyPlayer replaces it with its own and calls FrameUpdate itself.
+    // The per-frame step; the local player replaces it with its own and calls FrameUpdate
+    // itself.
     void update() override;
 
     std::int32_t GetSN() const { return m_SN; }

@@ -15,7 +15,7 @@
 #include "record/language_mgr.hpp"
 #include "world/battle_manager.hpp"
 #include "world/items.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
 #include "world/object_pool.hpp"
@@ -38,7 +38,7 @@ constexpr std::array<GatherReward, 6> kGatherRewards{{
     {5, 394},  // amethyst
 }};
 
-MyPlayer* local_player() {
+LocalPlayer* local_player() {
     BattleManager* bm = BattleManager::current.get();
     return bm != nullptr ? bm->myPlayer.get() : nullptr;
 }
@@ -111,7 +111,7 @@ void ObjectState::OnHpSet(std::int32_t Hp) {
             if (const NetworkObj* unit = get_component<NetworkObj>())
                 mysn = unit->m_SN;
         }
-        const MyPlayer* me = local_player();
+        const LocalPlayer* me = local_player();
         if (me != nullptr && me->target && me->m_targetSn == mysn) {
             HitItem(text.get());
             if (DamageText* t = text.get()) {

@@ -3,7 +3,7 @@
 #include "engine/math.hpp"
 #include "engine/time.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 
 namespace world {
 
@@ -33,7 +33,7 @@ bool MagField::is_outside(engine::Vector3 position) const {
 
 void MagField::check_player() {
     const BattleManager* registry = BattleManager::current.get();
-    MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+    LocalPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
     if (player == nullptr || !is_outside(player->transform().position()))
         return;
     player->IsOutField = true;

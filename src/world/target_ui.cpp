@@ -3,7 +3,7 @@
 #include "world/battle_manager.hpp"
 #include "world/hud_format.hpp"
 #include "world/info_ui.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
 
@@ -34,7 +34,7 @@ void TargetUI::fixed_update() {
 
 void TargetFloor::update() {
     const BattleManager* registry = BattleManager::current.get();
-    MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+    LocalPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
     engine::Transform* aim = player != nullptr ? player->target.get() : nullptr;
     engine::Transform* marker = target.get();
     TargetUI* panel = targetUI.get();

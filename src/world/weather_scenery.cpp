@@ -2,7 +2,7 @@
 
 #include "engine/math.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
+#include "world/local_player.hpp"
 
 namespace world {
 
@@ -12,7 +12,7 @@ void BackObjectCulling::start() {
 
 void BackObjectCulling::update() {
     const BattleManager* registry = BattleManager::current.get();
-    const MyPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
+    const LocalPlayer* player = registry != nullptr ? registry->myPlayer.get() : nullptr;
     engine::Renderer* renderer = mRender.get();
     if (player == nullptr || renderer == nullptr)
         return;

@@ -129,10 +129,7 @@ class Battle {
     std::uint16_t server_port() const { return server_->port(); }
     CMainTitle* session() const { return CMainTitle::current.get(); }
     world::BattleManager* registry() const { return world::BattleManager::current.get(); }
-    world::MyPlayer* me() const {
-        world::BattleManager* r = registry();
-        return r != nullptr ? r->myPlayer.get() : nullptr;
-    }
+    world::MyPlayer* me() const { return world::local_player(); }
     double now() const { return engine::time().time_as_double(); }
     bool joined() const { return session() != nullptr && session()->IsConnectPlayer; }
     bool in_lobby() const { return engine::active_scene().build_index() == kLobby; }

@@ -32,7 +32,7 @@ class ControlsTest : public ::testing::Test {
         ASSERT_NE(events, nullptr);
         registry->m_MySN = 3;
         registry->AddPlayer(3, 100, 100, -1, {250, 0, 400}, 1);
-        me = registry->myPlayer.get();
+        me = world::local_player();
         ASSERT_NE(me, nullptr);
     }
     void TearDown() override { engine::testing::reset_engine(); }

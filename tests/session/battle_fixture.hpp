@@ -320,6 +320,7 @@ struct BattleScene {
 
         registry = engine::create_object("BattleManager")->add_component<world::BattleManager>();
         registry->playerTemplate = unit_template("Player");
+        registry->local_player_factory = &world::MyPlayer::add_to;
         for (auto& t : registry->MonsterTemplates)
             t = unit_template("Monster");
         registry->ObjTemplates.assign(8, unit_template("Thing"));

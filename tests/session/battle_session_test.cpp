@@ -40,7 +40,7 @@ class SessionTest : public ::testing::Test {
     // The local player at (x, z), as the registry knows it after the server's answer.
     world::MyPlayer* own_unit(std::int32_t sn, float x, float z) {
         deliver(*scene->session, id::USERINFO, unit_info(sn, 1, 100, 100, x, z, -1, 3));
-        return scene->registry->myPlayer.get();
+        return world::local_player();
     }
 
     std::unique_ptr<LoopbackServer> server;

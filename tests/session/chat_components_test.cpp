@@ -195,7 +195,7 @@ TEST_F(ChatTest, BeforeTheOwnUnitExistsTheLineIsStillClearedAndNoBubbleShows) {
         }
         EXPECT_FALSE(other.bubble_shown());
         if (k.player_chat) {
-            world::MyPlayer* me = world::BattleManager::current.get()->myPlayer.get();
+            world::MyPlayer* me = world::local_player();
             auto* own = me->get_component<Chatting>();
             EXPECT_EQ(own->MsgText->text(), "hello");
         }

@@ -69,7 +69,7 @@ class PlayerTest : public ::testing::Test {
                            std::int32_t max_hp = 100) {
         bm().m_MySN = kMe;
         bm().AddPlayer(kMe, hp, max_hp, -1, {x, 0, z}, 3);
-        world::MyPlayer* me = bm().myPlayer.get();
+        world::MyPlayer* me = world::local_player();
         if (me != nullptr)
             engine::testing::step_frames(1, 0.0f);
         return me;

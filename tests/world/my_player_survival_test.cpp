@@ -273,7 +273,7 @@ TEST_F(PlayerTest, TheLowHealthFlagFollowsHalfTheMaximum) {
             SecurityPlayerPrefs::DeleteKey(StoredKey::dead);
         else
             store(StoredKey::dead, c.flag);
-        world::MyPlayer* me = bm().myPlayer.get();
+        world::MyPlayer* me = world::local_player();
         if (me == nullptr)
             me = spawn();
         ASSERT_NE(me, nullptr);
@@ -477,7 +477,7 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
     } cases[] = {{0, 3, {}, 3}, {5, 2, {2}, 2}, {2, 300, {}, 0}, {1, -1, {}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "server " << c.server << ", skin " << c.skin);
-        if (world::MyPlayer* old = bm().myPlayer.get())
+        if (world::MyPlayer* old = world::local_player())
             bm().DeleteUser(old->m_SN, false);
         forget_sent();
         store(StoredKey::svid, c.server);

@@ -107,7 +107,7 @@ class BattleTest : public ::testing::Test {
                                   engine::Vector3 pos = {kFloorX, 0, kFloorZ}) {
         bm().m_MySN = sn;
         bm().AddPlayer(sn, 100, 100, -1, pos, 3);
-        return bm().myPlayer.get();
+        return world::local_player();
     }
 
     // A collider that is not floor, standing over (x, z).

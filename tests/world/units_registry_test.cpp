@@ -171,7 +171,7 @@ TEST_F(BattleTest, LocalPlayerOffTheFloorIsRerolledUpToThirtyTimesRemotePlayersA
     bm().m_MySN = 52;
     engine::random().script({121, 121, 120, 122, 200, 200});
     bm().AddPlayer(52, 90, 100, -1, {kWaterX, 0, kWaterZ}, 4);
-    world::MyPlayer* me = bm().myPlayer.get();
+    world::MyPlayer* me = world::local_player();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->transform().position(), engine::Vector3(200, 0, 200));
     EXPECT_EQ(engine::random().scripted_left(), 0u);
@@ -199,6 +199,18 @@ TEST_F(BattleTest, LocalPlayerWithoutAnyFloorStopsAfterThirtyDrawsAtTheLastSpot)
     ASSERT_NE(bm().myPlayer.get(), nullptr);
     EXPECT_EQ(engine::random().scripted_left(), 2u);
     EXPECT_EQ(bm().myPlayer->transform().position(), engine::Vector3(129, 0, 179));
+}
+
+TEST_F(BattleTest, WithoutALocalPlayerFactoryTheOwnUnitIsNotCreated) {
+    bm().local_player_factory = nullptr;
+    bm().m_MySN = 61;
+    const std::size_t objects = engine::runtime().objects().size();
+    bm().AddPlayer(61, 10, 10, -1, {kFloorX, 0, kFloorZ}, 1);
+    EXPECT_EQ(bm().myPlayer.get(), nullptr);
+    EXPECT_EQ(bm().FindUser(61), nullptr);
+    EXPECT_EQ(engine::runtime().objects().size(), objects) << "no body left behind";
+    // Other players need no factory.
+    EXPECT_NE(remote_player(62), nullptr);
 }
 
 TEST_F(BattleTest, AnnouncingAKnownSnUpdatesItInPlace) {

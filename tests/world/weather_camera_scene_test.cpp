@@ -55,7 +55,7 @@ class SkyCameraSceneTest : public ::testing::Test {
         const int steps = static_cast<int>(seconds / 0.02f + 0.5f);
         for (int i = 0; i < steps; ++i) {
             advance(server.get(), 0.02f);
-            const world::MyPlayer* me = world::BattleManager::current->myPlayer.get();
+            const world::LocalPlayer* me = world::BattleManager::current->myPlayer.get();
             if (me != nullptr && me->IsOutField)
                 ++marked;
         }
