@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "ratio.hpp"
-#include "session/packet_sender.hpp"
-#include "session/word_filter.hpp"
+#include "protocol/packet_sender.hpp"
+#include "protocol/word_filter.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/math.hpp"
 #include "engine/time.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
 

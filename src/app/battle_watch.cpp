@@ -12,7 +12,7 @@
 #include "net/network_manager.hpp"
 #include "session/dispatcher_reader.hpp"
 #include "session/main_title.hpp"
-#include "session/protocol.hpp"
+#include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"

@@ -6,7 +6,7 @@
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 
 engine::Ref<SaveDataMgr> SaveDataMgr::current;
 

@@ -1,7 +1,7 @@
 #include "session/chat.hpp"
 
 #include "engine/runtime.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"

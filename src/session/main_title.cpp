@@ -14,7 +14,7 @@
 #include "session/battle_session_lobby.hpp"
 #include "session/battle_session_pause.hpp"
 #include "session/items.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/my_player.hpp"

@@ -15,7 +15,7 @@
 #include "engine/time.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/cam_follow.hpp"
 #include "world/local_player.hpp"
 #include "world/network_obj.hpp"

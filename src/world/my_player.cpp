@@ -14,7 +14,7 @@
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_state.hpp"
 #include "world/spawn_ranges.hpp"

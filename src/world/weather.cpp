@@ -5,7 +5,7 @@
 #include "engine/math_transform.hpp"
 #include "engine/time.hpp"
 #include "record/language_mgr.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/info_msg_manager.hpp"
 
 namespace world {

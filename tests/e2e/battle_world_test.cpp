@@ -16,7 +16,7 @@
 #include "engine/navigation.hpp"
 #include "session/battle_fixture.hpp"
 #include "session/dispatcher_rewards.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/items.hpp"
 #include "world/object_state.hpp"
 

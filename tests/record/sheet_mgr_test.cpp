@@ -18,8 +18,8 @@
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/frame_sink.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/frame_sink.hpp"
+#include "protocol/packet_sender.hpp"
 
 namespace {
 

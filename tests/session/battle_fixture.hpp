@@ -43,7 +43,7 @@
 #include "record/stored_keys.hpp"
 #include "session/chat.hpp"
 #include "session/main_title.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/minimap.hpp"

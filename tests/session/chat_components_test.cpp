@@ -11,7 +11,7 @@
 #include "engine/ui.hpp"
 #include "scenes/battle_parts.hpp"
 #include "session/chat.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/hud_fixture.hpp"
 #include "world/ranking.hpp"
 

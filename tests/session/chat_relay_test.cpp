@@ -11,7 +11,7 @@
 
 #include "session/battle_fixture.hpp"
 #include "session/chat.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 
 namespace {
 

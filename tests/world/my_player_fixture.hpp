@@ -22,7 +22,7 @@
 #include "scenes/scenes.hpp"
 #include "session/battle_fixture.hpp"
 #include "session/main_title.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_ui.hpp"
 #include "world/items.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "session/word_filter.hpp"
+#include "protocol/word_filter.hpp"
 
 using session::apply_replacements;
 using session::Replacement;

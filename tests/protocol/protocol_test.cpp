@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "session/protocol.hpp"
+#include "protocol/protocol.hpp"
 
 using IronmereGameServer::PROTOCOL;
 

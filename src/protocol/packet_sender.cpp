@@ -1,4 +1,4 @@
-#include "session/packet_sender.hpp"
+#include "protocol/packet_sender.hpp"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "engine/log.hpp"
 #include "net/network_manager.hpp"
 #include "net/packet.hpp"
-#include "session/protocol.hpp"
-#include "session/word_filter.hpp"
+#include "protocol/protocol.hpp"
+#include "protocol/word_filter.hpp"
 
 using IronmereGameServer::PROTOCOL;
 

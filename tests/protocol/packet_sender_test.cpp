@@ -22,8 +22,8 @@
 #include "engine/settings.hpp"
 #include "net/network_manager.hpp"
 #include "net/packet.hpp"
-#include "session/frame_sink.hpp"
-#include "session/packet_sender.hpp"
+#include "protocol/frame_sink.hpp"
+#include "protocol/packet_sender.hpp"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -1,11 +1,11 @@
-#include "session/word_filter.hpp"
+#include "protocol/word_filter.hpp"
 
 namespace session {
 
 namespace {
 
 constexpr Replacement kTable[] = {
-#include "session/word_filter_table.inc"
+#include "protocol/word_filter_table.inc"
 };
 
 }  // namespace
