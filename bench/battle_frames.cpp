@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "app/client.hpp"
+#include "battle/main_title.hpp"
 #include "engine/log.hpp"
 #include "engine/testing.hpp"
 #include "net/client_service.hpp"
 #include "net/event_manager.hpp"
 #include "net/packet.hpp"
 #include "ratio.hpp"
-#include "session/main_title.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"

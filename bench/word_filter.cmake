@@ -1,3 +1,3 @@
-if(TARGET ironmere_session)
-  ironmere_bench(word_filter SOURCES ${CMAKE_CURRENT_LIST_DIR}/word_filter.cpp DEPS ironmere_session)
+if(TARGET ironmere_protocol)
+  ironmere_bench(word_filter SOURCES ${CMAKE_CURRENT_LIST_DIR}/word_filter.cpp DEPS ironmere_protocol)
 endif()

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "battle/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
@@ -17,7 +18,6 @@
 #include "engine/testing.hpp"
 #include "net/packet.hpp"
 #include "record/security_player_prefs.hpp"
-#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/object_state.hpp"

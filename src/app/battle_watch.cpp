@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "battle/dispatcher_reader.hpp"
+#include "battle/main_title.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "net/client_service.hpp"
 #include "net/network_manager.hpp"
-#include "session/dispatcher_reader.hpp"
-#include "session/main_title.hpp"
 #include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "battle/chat.hpp"
 #include "engine/runtime.hpp"
 #include "engine/ui.hpp"
 #include "scenes/battle_parts.hpp"
-#include "session/chat.hpp"
 #include "world/ranking.hpp"
 
 namespace scenes {

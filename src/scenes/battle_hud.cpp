@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "battle/main_title.hpp"
 #include "engine/ui.hpp"
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "scenes/battle_parts.hpp"
-#include "session/main_title.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
 #include "world/key_tuto.hpp"

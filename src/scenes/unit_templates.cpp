@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/chat.hpp"
 #include "engine/animator.hpp"
 #include "engine/animator_controller.hpp"
 #include "engine/audio.hpp"
@@ -13,7 +14,6 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "scenes/scenes.hpp"
-#include "session/chat.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"

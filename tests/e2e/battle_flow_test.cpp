@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/items.hpp"
 #include "e2e/e2e_fixture.hpp"
 #include "record/save_data_mgr.hpp"
-#include "session/items.hpp"
 
 namespace e2e {
 namespace {

@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
+#include "battle/battle_fixture.hpp"
+#include "battle/dispatcher_rewards.hpp"
 #include "e2e/e2e_fixture.hpp"
 #include "engine/navigation.hpp"
-#include "session/battle_fixture.hpp"
-#include "session/dispatcher_rewards.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/items.hpp"
 #include "world/object_state.hpp"

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/client.hpp"
+#include "battle/main_title.hpp"
 #include "e2e/relay.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/testing.hpp"
 #include "engine/time.hpp"
-#include "session/main_title.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"

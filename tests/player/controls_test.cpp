@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/main_title.hpp"
 #include "engine/app.hpp"
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
 #include "player/joystick.hpp"
 #include "scenes/scenes.hpp"
-#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "battle/frame.hpp"
 #include "engine/runtime.hpp"
 #include "engine/settings.hpp"
 #include "net/network_manager.hpp"
+#include "servers/battle/frame.hpp"
 
 // A loopback listener that accepts one connection and cuts frames out of what arrives.
 class FrameSink {

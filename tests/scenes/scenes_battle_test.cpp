@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
@@ -12,7 +13,6 @@
 #include "engine/ui.hpp"
 #include "record/save_data_mgr.hpp"
 #include "scenes/scenes.hpp"
-#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"

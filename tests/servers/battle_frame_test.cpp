@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/frame.hpp"
+#include "servers/battle/frame.hpp"
 
 namespace bs = battle_server;
 using Bytes = std::vector<std::uint8_t>;

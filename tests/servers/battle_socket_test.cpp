@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "battle/frame.hpp"
-#include "battle/ids.hpp"
-#include "battle/server.hpp"
+#include "servers/battle/frame.hpp"
+#include "servers/battle/ids.hpp"
+#include "servers/battle/server.hpp"
 #include "support/child_process.hpp"
 
 namespace bs = battle_server;

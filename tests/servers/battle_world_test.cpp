@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/frame.hpp"
-#include "battle/ids.hpp"
-#include "battle/world.hpp"
+#include "servers/battle/frame.hpp"
+#include "servers/battle/ids.hpp"
+#include "servers/battle/world.hpp"
 
 namespace bs = battle_server;
 namespace msg = battle_server::msg;

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.hpp"
+#include "battle/main_title.hpp"
 #include "engine/runtime.hpp"
 #include "engine/settings.hpp"
 #include "engine/testing.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/language_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 #include "scenes/scenes.hpp"
-#include "session/battle_fixture.hpp"
-#include "session/main_title.hpp"
-#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_ui.hpp"
 #include "world/items.hpp"

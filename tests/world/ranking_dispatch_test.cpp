@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/battle_fixture.hpp"
 #include "world/items.hpp"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.hpp"
+#include "battle/main_title.hpp"
 #include "engine/physics.hpp"
 #include "engine/runtime.hpp"
 #include "engine/settings.hpp"
 #include "engine/testing.hpp"
 #include "scenes/scenes.hpp"
-#include "session/battle_fixture.hpp"
-#include "session/main_title.hpp"
 #include "world/battle_manager.hpp"
 #include "world/my_player.hpp"
 #include "world/network_obj.hpp"

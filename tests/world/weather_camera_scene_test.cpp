@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.hpp"
 #include "engine/math.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "scenes/scenes.hpp"
-#include "session/battle_fixture.hpp"
 #include "world/cam_follow.hpp"
 #include "world/cam_rot.hpp"
 #include "world/minimap.hpp"

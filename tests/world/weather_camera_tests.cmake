@@ -14,6 +14,6 @@ ironmere_test(camera_tests
 if(TARGET ironmere_scenes AND TARGET ironmere_battle_server_lib)
   ironmere_test(weather_camera_scene_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/weather_camera_scene_test.cpp
-    DEPS ironmere_scenes ironmere_session ironmere_world ironmere_battle_server_lib
+    DEPS ironmere_scenes ironmere_battle ironmere_world ironmere_battle_server_lib
     LABELS threads)
 endif()

@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "session/battle_session_pause.hpp"
-#include "session/dispatcher_reader.hpp"
-#include "session/dispatcher_rewards.hpp"
+#include "battle/battle_session_pause.hpp"
+#include "battle/dispatcher_reader.hpp"
+#include "battle/dispatcher_rewards.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session/battle_session_pause.hpp"
+#include "battle/battle_session_pause.hpp"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "session/dispatcher_reader.hpp"
+#include "battle/dispatcher_reader.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "battle/items.hpp"
 #include "battle_fixture.hpp"
 #include "record/security_player_prefs.hpp"
-#include "session/items.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "session/battle_fixture.hpp"
-#include "session/chat.hpp"
+#include "battle/battle_fixture.hpp"
+#include "battle/chat.hpp"
 #include "protocol/packet_sender.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "session/battle_session_lobby.hpp"
+#include "battle/battle_session_lobby.hpp"
 
 #include "engine/scene.hpp"
 

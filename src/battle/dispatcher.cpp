@@ -10,11 +10,11 @@
 #include <limits>
 #include <string>
 
-#include "session/chat.hpp"
-#include "session/dispatcher_reader.hpp"
-#include "session/dispatcher_rewards.hpp"
-#include "session/items.hpp"
-#include "session/main_title.hpp"
+#include "battle/chat.hpp"
+#include "battle/dispatcher_reader.hpp"
+#include "battle/dispatcher_rewards.hpp"
+#include "battle/items.hpp"
+#include "battle/main_title.hpp"
 #include "protocol/packet_sender.hpp"
 #include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"

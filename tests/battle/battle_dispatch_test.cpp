@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/dispatcher_rewards.hpp"
+#include "battle/items.hpp"
 #include "battle_fixture.hpp"
-#include "session/dispatcher_rewards.hpp"
-#include "session/items.hpp"
 #include "world/items.hpp"
 #include "world/weather.hpp"
 

@@ -1,4 +1,4 @@
-#include "session/dispatcher_rewards.hpp"
+#include "battle/dispatcher_rewards.hpp"
 
 #include <algorithm>
 #include <limits>

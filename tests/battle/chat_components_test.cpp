@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/chat.hpp"
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
-#include "scenes/battle_parts.hpp"
-#include "session/chat.hpp"
 #include "protocol/packet_sender.hpp"
+#include "scenes/battle_parts.hpp"
 #include "world/hud_fixture.hpp"
 #include "world/ranking.hpp"
 

@@ -1,4 +1,4 @@
-#include "session/items.hpp"
+#include "battle/items.hpp"
 
 namespace battle {
 

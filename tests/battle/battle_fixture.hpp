@@ -28,7 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "battle/ids.hpp"
+#include "battle/chat.hpp"
+#include "battle/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/log.hpp"
@@ -38,12 +39,11 @@
 #include "engine/settings.hpp"
 #include "engine/testing.hpp"
 #include "net/packet.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "session/chat.hpp"
-#include "session/main_title.hpp"
-#include "protocol/packet_sender.hpp"
+#include "servers/battle/ids.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/minimap.hpp"

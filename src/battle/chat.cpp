@@ -1,4 +1,4 @@
-#include "session/chat.hpp"
+#include "battle/chat.hpp"
 
 #include "engine/runtime.hpp"
 #include "protocol/packet_sender.hpp"
