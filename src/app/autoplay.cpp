@@ -6,9 +6,9 @@
 
 #include "engine/math.hpp"
 #include "engine/time.hpp"
+#include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 
 namespace app {
 

@@ -12,9 +12,9 @@
 #include "engine/time.hpp"
 #include "net/client_service.hpp"
 #include "net/network_manager.hpp"
+#include "player/my_player.hpp"
 #include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
 

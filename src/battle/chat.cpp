@@ -1,9 +1,9 @@
 #include "battle/chat.hpp"
 
 #include "engine/runtime.hpp"
+#include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "engine/settings.hpp"
 #include "engine/time.hpp"
 #include "net/client_service.hpp"
+#include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
-#include "world/my_player.hpp"
 
 engine::Ref<CMainTitle> CMainTitle::current;
 

@@ -8,7 +8,7 @@
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
-#include "world/my_player.hpp"
+#include "player/my_player.hpp"
 #include "world/unit_kinds.hpp"
 
 namespace player {

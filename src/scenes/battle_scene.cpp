@@ -10,10 +10,10 @@
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "player/my_player.hpp"
 #include "scenes/battle_parts.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 #include "world/object_pool.hpp"
 #include "world/unit_kinds.hpp"
 

@@ -3,7 +3,6 @@
 list(APPEND IRONMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/battle_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/items.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/my_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network_obj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/obj_sound_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_pool.cpp

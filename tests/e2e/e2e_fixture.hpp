@@ -24,9 +24,9 @@
 #include "engine/scene.hpp"
 #include "engine/testing.hpp"
 #include "engine/time.hpp"
+#include "player/my_player.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 #include "world/network_obj.hpp"
 
 namespace e2e {

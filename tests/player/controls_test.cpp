@@ -9,9 +9,9 @@
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
 #include "player/joystick.hpp"
+#include "player/my_player.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
-#include "world/my_player.hpp"
 
 namespace {
 

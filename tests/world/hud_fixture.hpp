@@ -10,9 +10,9 @@
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
+#include "player/my_player.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
-#include "world/my_player.hpp"
 #include "world/object_state.hpp"
 #include "world/tip_list_manager.hpp"
 

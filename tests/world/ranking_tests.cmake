@@ -2,7 +2,7 @@
 if(TARGET ironmere_world)
   ironmere_test(ranking_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ranking_panel_test.cpp
-    DEPS ironmere_world ironmere_battle)
+    DEPS ironmere_world ironmere_player)
 endif()
 if(TARGET ironmere_world AND TARGET ironmere_battle AND TARGET ironmere_battle_server_lib)
   ironmere_test(ranking_dispatch_tests

@@ -4,12 +4,12 @@ ironmere_test(weather_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/weather_cycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weather_zone_test.cpp
-  DEPS ironmere_world)
+  DEPS ironmere_world ironmere_player)
 ironmere_test(camera_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/camera_follow_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/camera_minimap_test.cpp
-  DEPS ironmere_world)
+  DEPS ironmere_world ironmere_player)
 # The pieces in the game's own battle scene, and the game time over a loopback connection.
 if(TARGET ironmere_scenes AND TARGET ironmere_battle_server_lib)
   ironmere_test(weather_camera_scene_tests

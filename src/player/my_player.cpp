@@ -1,4 +1,4 @@
-#include "world/my_player.hpp"
+#include "player/my_player.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"

@@ -2,7 +2,7 @@
 # sends.
 if(TARGET ironmere_world AND TARGET ironmere_scenes AND TARGET ironmere_player
    AND TARGET ironmere_battle_server_lib)
-  ironmere_test(world_my_player_tests
+  ironmere_test(player_my_player_tests
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/my_player_survival_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/my_player_movement_test.cpp
