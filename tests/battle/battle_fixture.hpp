@@ -261,6 +261,30 @@ inline void advance(LoopbackServer* server, float seconds) {
     }
 }
 
+// Scene `build_index` without its battle session, for tests in which the world talks alone:
+// the session must not take the listener's one connection, and would give up on its own
+// after 5 s and return to the lobby. One frame of `dt` follows. False when there is no scene.
+inline bool load_scene_without_session(int build_index, float dt) {
+    engine::settings().set_override("battle.port", "1");
+    if (!engine::runtime().load_scene_now(build_index))
+        return false;
+    if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
+        engine::destroy(&session->object());
+    engine::testing::step_frames(1, dt);
+    return true;
+}
+
+// A connection manager of its own, connected to `server` through the battle settings;
+// nullptr when it does not connect.
+inline CNetworkManager* connect_manager(LoopbackServer& server) {
+    engine::settings().set_override("battle.port", std::to_string(server.port()));
+    auto* manager = engine::create_object("net")->add_component<CNetworkManager>();
+    manager->connect(0);
+    const bool connected =
+        pump_until(&server, [&] { return server.has_client() && manager->is_connected(); });
+    return connected ? manager : nullptr;
+}
+
 // What the client has sent, read after a fence: a HEART_SEND_REQ (a message nothing else
 // sends) with a fresh number; once it has arrived, everything sent before it has too.
 class SentReader {

@@ -46,18 +46,9 @@ class PlayerTest : public ::testing::Test {
         server = std::make_unique<battle_test::LoopbackServer>();
         battle_test::fresh_engine(server->port());
         scenes::register_all();
-        // The scene's own session must not take the listener's one connection.
-        engine::settings().set_override("battle.port", "1");
-        ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kBattleScene));
-        if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
-            engine::destroy(&session->object());
-        engine::testing::step_frames(1, 0.0f);
+        ASSERT_TRUE(battle_test::load_scene_without_session(scenes::kBattleScene, 0.0f));
         ASSERT_NE(world::BattleManager::current.get(), nullptr);
-        engine::settings().set_override("battle.port", std::to_string(server->port()));
-        auto* manager = engine::create_object("net")->add_component<CNetworkManager>();
-        manager->connect(0);
-        ASSERT_TRUE(battle_test::pump_until(
-            server.get(), [&] { return server->has_client() && manager->is_connected(); }));
+        ASSERT_NE(battle_test::connect_manager(*server), nullptr);
         reader = std::make_unique<battle_test::SentReader>(*server);
     }
     void TearDown() override { engine::testing::reset_engine(); }
