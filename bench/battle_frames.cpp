@@ -108,8 +108,8 @@ struct Crowd {
     }
 
     static KestrelClient::CKestrelClientService* live_service() {
-        CMainTitle* s = CMainTitle::current.get();
-        CNetworkManager* m = s != nullptr ? s->network_manager() : nullptr;
+        battle::CMainTitle* s = battle::CMainTitle::current.get();
+        Kestrel::CNetworkManager* m = s != nullptr ? s->network_manager() : nullptr;
         return m != nullptr ? m->gameserver.get() : nullptr;
     }
 

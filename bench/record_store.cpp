@@ -40,13 +40,13 @@ void BM_GetInt(benchmark::State& state) {
     load_dev_secrets();
     engine::set_prefs(nullptr);
     // A store the size of a real profile: every known key holds a value.
-    for (const auto& key : StoredKey::kProgressKeys)
-        SecurityPlayerPrefs::SetInt(key.name, 3);
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, kStoredGold);
-    if (SecurityPlayerPrefs::GetInt(StoredKey::Gold, 0) != kStoredGold)
+    for (const auto& key : record::StoredKey::kProgressKeys)
+        record::SecurityPlayerPrefs::SetInt(key.name, 3);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, kStoredGold);
+    if (record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 0) != kStoredGold)
         std::abort();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 0));
+        benchmark::DoNotOptimize(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 0));
     }
 }
 BENCHMARK(BM_GetInt);
@@ -73,11 +73,11 @@ struct Baseline {
 void BM_BareOpenSslRead(benchmark::State& state) {
     load_dev_secrets();
     engine::set_prefs(nullptr);
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, kStoredGold);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, kStoredGold);
     Baseline b;
     const record::SecureCodec& codec = *record::active_codec();
-    b.name_input = std::string(StoredKey::Gold) + codec.salt_for_key();
-    b.stored = engine::prefs().get_string(codec.stored_name(StoredKey::Gold));
+    b.name_input = std::string(record::StoredKey::Gold) + codec.salt_for_key();
+    b.stored = engine::prefs().get_string(codec.stored_name(record::StoredKey::Gold));
     b.value_size = std::to_string(kStoredGold).size();
     // The same key and IV: derived here from the development secrets as the store does.
     const std::string cipher_password = engine::secrets().get_string(record::kSecretCipherPassword);

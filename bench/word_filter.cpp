@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "ratio.hpp"
 #include "protocol/packet_sender.hpp"
 #include "protocol/word_filter.hpp"
+#include "ratio.hpp"
 
 namespace {
 
@@ -26,14 +26,14 @@ const std::string kLine = chat_line();
 
 void BM_CheckList(benchmark::State& state) {
     for (auto _ : state) {
-        std::string out = CPacketSender::CheckList(kLine);
+        std::string out = protocol::CPacketSender::CheckList(kLine);
         benchmark::DoNotOptimize(out);
     }
 }
 BENCHMARK(BM_CheckList);
 
 void BM_PlainFinds(benchmark::State& state) {
-    auto table = session::word_filter_table();
+    auto table = protocol::word_filter_table();
     for (auto _ : state) {
         std::size_t hits = 0;
         std::string_view line = kLine;

@@ -43,8 +43,8 @@ void push32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 
 // USERINFO_REQ for one unit, handed to the dispatcher.
-void announce(CMainTitle& session, std::int32_t sn, std::int32_t kind, std::int32_t level, float x,
-              float z) {
+void announce(battle::CMainTitle& session, std::int32_t sn, std::int32_t kind, std::int32_t level,
+              float x, float z) {
     std::vector<std::uint8_t> f = {0, 0, 0x1C, 0x10};  // id 4124
     push32(f, static_cast<std::uint32_t>(sn));
     push32(f, static_cast<std::uint32_t>(kind));
@@ -63,7 +63,7 @@ void announce(CMainTitle& session, std::int32_t sn, std::int32_t kind, std::int3
 }
 
 struct Scene {
-    CMainTitle* session = nullptr;
+    battle::CMainTitle* session = nullptr;
     world::BattleManager* registry = nullptr;
 };
 
@@ -71,7 +71,7 @@ Scene build() {
     engine::testing::reset_engine();
     engine::set_console_echo(false);
     engine::set_log_echo(false);
-    SecurityPlayerPrefs::SetInt("svid", 9);
+    record::SecurityPlayerPrefs::SetInt("svid", 9);
     engine::register_scene(1, "Lobby", [](engine::Scene&) {});
     engine::Object* floor = engine::create_object("Floor");
     floor->set_tag("F");
@@ -98,7 +98,7 @@ Scene build() {
     engine::Object* o = engine::create_object("CMainTitle");
     {
         engine::DeferredWake wait;
-        s.session = o->add_component<CMainTitle>();
+        s.session = o->add_component<battle::CMainTitle>();
         s.session->DieImage = engine::create_object("DieImage");
         s.session->LoadingImage = engine::create_object("LoadingImage");
         s.session->FullImage = engine::create_object("FullImage");

@@ -29,11 +29,11 @@ void require(bool ok) {
 
 // Reads the entry every way a caller can; the results must agree with each other.
 void read_every_way() {
-    const std::string text = SecurityPlayerPrefs::GetString(kKey, kDefault);
-    const std::int32_t number = SecurityPlayerPrefs::GetInt(kKey, kIntDefault);
-    (void)SecurityPlayerPrefs::GetLong(kKey, 0);
-    (void)SecurityPlayerPrefs::GetFloat(kKey, 0.0f);
-    const bool present = SecurityPlayerPrefs::HasKey(kKey);
+    const std::string text = record::SecurityPlayerPrefs::GetString(kKey, kDefault);
+    const std::int32_t number = record::SecurityPlayerPrefs::GetInt(kKey, kIntDefault);
+    (void)record::SecurityPlayerPrefs::GetLong(kKey, 0);
+    (void)record::SecurityPlayerPrefs::GetFloat(kKey, 0.0f);
+    const bool present = record::SecurityPlayerPrefs::HasKey(kKey);
     if (!present)
         require(text == kDefault && number == kIntDefault);
     if (number != kIntDefault)
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read_every_way();
 
     // The input as a value written through the store.
-    SecurityPlayerPrefs::SetString(kKey, input);
-    const std::string back = SecurityPlayerPrefs::GetString(kKey, kDefault);
+    record::SecurityPlayerPrefs::SetString(kKey, input);
+    const std::string back = record::SecurityPlayerPrefs::GetString(kKey, kDefault);
     require(input.empty() ? back == kDefault : back == input);
-    require(SecurityPlayerPrefs::HasKey(kKey));
-    require(SecurityPlayerPrefs::GetInt(kKey, kIntDefault) ==
+    require(record::SecurityPlayerPrefs::HasKey(kKey));
+    require(record::SecurityPlayerPrefs::GetInt(kKey, kIntDefault) ==
             record::parse_int32(input).value_or(kIntDefault));
 
     store.delete_all();

@@ -48,7 +48,7 @@ void AutoPlay::after_frame() {
     if (now >= next_chat_) {
         const std::size_t i =
             std::uniform_int_distribution<std::size_t>(0, kLines.size() - 1)(rng_);
-        CPacketSender::CHAT_MSG_REQ_SEND(kLines[i]);
+        protocol::CPacketSender::CHAT_MSG_REQ_SEND(kLines[i]);
         next_chat_ = now + kChatSeconds;
     }
 }

@@ -190,7 +190,7 @@ void BattleWatch::State::on_fields(std::int16_t id, battle::BodyReader& in) {
     switch (id) {
         case id_of(PROTOCOL::PROGRAM_VER_REQ): {
             const std::uint8_t verdict = in.pop_byte();
-            if (verdict == CMainTitle::kVersionMatches) {
+            if (verdict == battle::CMainTitle::kVersionMatches) {
                 engine::console_line("[net] version check passed");
             } else {
                 engine::console_line(
@@ -201,7 +201,7 @@ void BattleWatch::State::on_fields(std::int16_t id, battle::BodyReader& in) {
         case id_of(PROTOCOL::ROOM_CONNECT_OK): {
             own_sn = in.pop_int32();
             engine::console_line(
-                fmt::format("[net] joined room {} as unit #{}", CMainTitle::kRoom, own_sn));
+                fmt::format("[net] joined room {} as unit #{}", battle::CMainTitle::kRoom, own_sn));
             break;
         }
         case id_of(PROTOCOL::ROOM_EXIT_OTHER): {
@@ -297,7 +297,7 @@ const BattleCounters& BattleWatch::counters() const {
 
 void BattleWatch::after_frame() {
     State& s = *state_;
-    CMainTitle* session = CMainTitle::current.get();
+    battle::CMainTitle* session = battle::CMainTitle::current.get();
     if (session == nullptr) {
         s.had_session = false;
         s.connected = false;
@@ -310,7 +310,7 @@ void BattleWatch::after_frame() {
         s.own_sn = -1;
         s.last_status = engine::time().time_as_double();
     }
-    CNetworkManager* manager = session->network_manager();
+    Kestrel::CNetworkManager* manager = session->network_manager();
     if (manager == nullptr)
         return;
 

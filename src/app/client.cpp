@@ -69,7 +69,7 @@ int Client::battle_scene_for(std::int32_t svid) {
 int Client::start_scene() {
     // Until the lobby and its start routing exist, the game starts in the battle of the
     // stored server.
-    return battle_scene_for(SecurityPlayerPrefs::GetInt("svid", 0));
+    return battle_scene_for(record::SecurityPlayerPrefs::GetInt("svid", 0));
 }
 
 bool Client::start(std::string* error) {

@@ -6,6 +6,8 @@
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
 
+namespace battle {
+
 namespace {
 
 constexpr const char* kDisableCall = "SetDisable";
@@ -55,7 +57,7 @@ void Chatting::SetDisable() {
 }
 
 void ChatMsgSend::MsgSend(std::string _msg) {
-    CPacketSender::CHAT_MSG_REQ_SEND(_msg);
+    protocol::CPacketSender::CHAT_MSG_REQ_SEND(_msg);
     // The own bubble keeps the words as typed; the others see what the filter let through.
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
         if (world::LocalPlayer* me = registry->myPlayer.get()) {
@@ -66,8 +68,6 @@ void ChatMsgSend::MsgSend(std::string _msg) {
     if (engine::InputField* field = inputText.get())
         field->set_text("");
 }
-
-namespace battle {
 
 Chatting* add_player_chat(engine::Object& player_root) {
     engine::Text* label = add_hidden_text(player_root, "IDText", kLabelHeight);

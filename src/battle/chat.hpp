@@ -17,6 +17,8 @@
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
 
+namespace battle {
+
 // The bubble and the name label above a player character.
 class Chatting : public engine::Component {
   public:
@@ -57,8 +59,6 @@ class ChatSender : public engine::Component {
     void EditMsgBuffer(std::string_view msg) { MsgBuffer = std::string(msg); }
     void OnSendMsg() {}
 };
-
-namespace battle {
 
 // The chat pieces of a player character template: a hidden name label "IDText" and a
 // hidden bubble "MsgText" above the character, and the Chatting on `player_root` that

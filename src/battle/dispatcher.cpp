@@ -29,6 +29,8 @@
 #include "world/unit_kinds.hpp"
 #include "world/weather.hpp"
 
+namespace battle {
+
 using IronmereGameServer::PROTOCOL;
 using world::BattleManager;
 using world::mapPrinter;
@@ -81,7 +83,7 @@ Chatting* chat_of(NetworkObj* unit) {
 }  // namespace
 
 void CMainTitle::on_recv(Kestrel::CPacket& msg) {
-    battle::BodyReader in(msg);
+    BodyReader in(msg);
     if (!in.has_id())
         return;
     try {
@@ -169,16 +171,16 @@ void CMainTitle::on_recv(Kestrel::CPacket& msg) {
     }
 }
 
-void CMainTitle::recv_version(battle::BodyReader& in) {
+void CMainTitle::recv_version(BodyReader& in) {
     if (in.pop_byte() == kVersionMatches) {
-        CPacketSender::ROOM_CONNECT_REQ_SEND(kRoom);
+        protocol::CPacketSender::ROOM_CONNECT_REQ_SEND(kRoom);
         return;
     }
     world::InfoMsgManager::show(kVersionMismatchText);
     invoke("OpenURLdelay", kStorePageDelay, [this] { OpenURLdelay(); });
 }
 
-void CMainTitle::recv_room_connect_ok(battle::BodyReader& in) {
+void CMainTitle::recv_room_connect_ok(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     if (BattleManager* r = registry())
         r->m_MySN = sn;
@@ -192,7 +194,7 @@ void CMainTitle::recv_room_full() {
     invoke("loadfaileInvoke", kLossReturn, [this] { loadfaileInvoke(); });
 }
 
-void CMainTitle::recv_room_other(battle::BodyReader& in) {
+void CMainTitle::recv_room_other(BodyReader& in) {
     // Read and not used.
     in.pop_int32();
     in.pop_int32();
@@ -201,7 +203,7 @@ void CMainTitle::recv_room_other(battle::BodyReader& in) {
     in.pop_float();
 }
 
-void CMainTitle::recv_room_exit_other(battle::BodyReader& in) {
+void CMainTitle::recv_room_exit_other(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     if (BattleManager* r = registry())
         r->DeleteUser(sn, false);
@@ -221,14 +223,14 @@ void CMainTitle::move_unit(std::int32_t sn, float x, float z, bool cancel_remova
     UserInfoReq(sn, pos);
 }
 
-void CMainTitle::recv_moving_user(battle::BodyReader& in) {
+void CMainTitle::recv_moving_user(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const float x = in.pop_float();
     const float z = in.pop_float();
     move_unit(sn, x, z, true);
 }
 
-void CMainTitle::recv_moving_user_array(battle::BodyReader& in) {
+void CMainTitle::recv_moving_user_array(BodyReader& in) {
     const std::int32_t n = in.bounded_count(in.pop_int32(), kMoveRowBytes);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t sn = in.pop_int32();
@@ -238,7 +240,7 @@ void CMainTitle::recv_moving_user_array(battle::BodyReader& in) {
     }
 }
 
-void CMainTitle::recv_attack_start(battle::BodyReader& in) {
+void CMainTitle::recv_attack_start(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::int32_t target_sn = in.pop_int32();
     NetworkObj* unit = find_unit(sn);
@@ -251,7 +253,7 @@ void CMainTitle::recv_attack_start(battle::BodyReader& in) {
     }
 }
 
-void CMainTitle::recv_sethp(battle::BodyReader& in) {
+void CMainTitle::recv_sethp(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::int32_t hp = in.pop_int32();
     NetworkObj* unit = find_unit(sn);
@@ -277,7 +279,7 @@ void CMainTitle::apply_hp_now(std::int32_t sn, std::int32_t hp) {
     state->DamageApply(effect);
 }
 
-void CMainTitle::recv_sethp_array(battle::BodyReader& in) {
+void CMainTitle::recv_sethp_array(BodyReader& in) {
     const std::int32_t n = in.bounded_count(in.pop_int32(), kHpRowBytes);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t sn = in.pop_int32();
@@ -286,13 +288,13 @@ void CMainTitle::recv_sethp_array(battle::BodyReader& in) {
     }
 }
 
-void CMainTitle::recv_hpup(battle::BodyReader& in) {
+void CMainTitle::recv_hpup(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::int32_t hp = in.pop_int32();
     apply_hp_now(sn, hp);
 }
 
-void CMainTitle::recv_userinfo(battle::BodyReader& in) {
+void CMainTitle::recv_userinfo(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     userlistdelete(sn);
     const std::int32_t kind = in.pop_int32();
@@ -324,7 +326,7 @@ void CMainTitle::recv_userinfo(battle::BodyReader& in) {
     }
 }
 
-void CMainTitle::recv_animsend(battle::BodyReader& in) {
+void CMainTitle::recv_animsend(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::uint8_t index = in.pop_byte();
     if (index == 0 || is_own_sn(sn))
@@ -333,7 +335,7 @@ void CMainTitle::recv_animsend(battle::BodyReader& in) {
         unit->SetAtkAnim(index);
 }
 
-void CMainTitle::recv_object_die(battle::BodyReader& in) {
+void CMainTitle::recv_object_die(BodyReader& in) {
     const std::int32_t dead_sn = in.pop_int32();
     const std::int32_t killer_sn = in.pop_int32();
     kill_rewards(dead_sn, killer_sn);
@@ -350,18 +352,18 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         SetdieImage();
     } else if (is_own_sn(killer_sn)) {
         const auto add_exp = [](std::int32_t exp) {
-            if (world::MyPlayer* player = world::local_player())
+            if (player::MyPlayer* player = player::local_player())
                 player->AddExp(exp);
         };
         if (kind == world::kKindPlayer) {
             if (RankManager* panel = RankManager::current.get())
                 panel->AddKill();
             world::trophy_award()(kPlayerKillTrophy);
-            add_exp(battle::kill_experience(level));
+            add_exp(kill_experience(level));
         } else if (kind == world::kKindMonster) {
-            add_exp(battle::kill_experience(level));
-            const battle::MonsterReward& reward = battle::monster_reward(level);
-            for (const battle::RewardItem& item : reward.item_list())
+            add_exp(kill_experience(level));
+            const MonsterReward& reward = monster_reward(level);
+            for (const RewardItem& item : reward.item_list())
                 world::backpack_receiver()(item.type, item.count);
             if (reward.extra_exp > 0)
                 add_exp(reward.extra_exp);
@@ -375,30 +377,30 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         r->DeleteUser(dead_sn, true);
 }
 
-void CMainTitle::recv_chat(battle::BodyReader& in) {
+void CMainTitle::recv_chat(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::string text = in.pop_string();
     if (Chatting* chat = chat_of(find_unit(sn)))
         chat->SetMsg(text);
 }
 
-void CMainTitle::recv_gametime(battle::BodyReader& in) {
+void CMainTitle::recv_gametime(BodyReader& in) {
     const auto seconds = static_cast<float>(in.pop_int32());
     if (world::Weather* weather = world::Weather::current.get())
         weather->set_game_time(seconds);
 }
 
-void CMainTitle::recv_item_equip(battle::BodyReader& in) {
+void CMainTitle::recv_item_equip(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::int32_t slot = in.pop_byte();
     const std::int32_t item = in.pop_byte();
     NetworkObj* unit = find_unit(sn);
     if (unit == nullptr || !equip_in_range(slot, item))
         return;
-    battle::equipment_visuals()(*unit, slot, item);
+    equipment_visuals()(*unit, slot, item);
 }
 
-void CMainTitle::recv_item_equip_all(battle::BodyReader& in) {
+void CMainTitle::recv_item_equip_all(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     std::int32_t items[kEquipSlots];
     for (std::int32_t& item : items)
@@ -412,13 +414,12 @@ void CMainTitle::recv_item_equip_all(battle::BodyReader& in) {
         if (u == nullptr)
             return;
         // A unit without equipment visuals takes none of the slots.
-        if (equip_in_range(slot, items[slot]) &&
-            !battle::equipment_visuals()(*u, slot, items[slot]))
+        if (equip_in_range(slot, items[slot]) && !equipment_visuals()(*u, slot, items[slot]))
             return;
     }
 }
 
-void CMainTitle::recv_userid(battle::BodyReader& in) {
+void CMainTitle::recv_userid(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::string name = in.pop_string();
     const std::int32_t team = in.pop_int32();
@@ -431,12 +432,12 @@ void CMainTitle::recv_userid(battle::BodyReader& in) {
     chat->SetID(name, team);
 }
 
-void CMainTitle::recv_userobj_out(battle::BodyReader& in) {
+void CMainTitle::recv_userobj_out(BodyReader& in) {
     if (NetworkObj* unit = find_unit(in.pop_int32()))
         unit->DestroyMeStart();
 }
 
-void CMainTitle::recv_rank_list(battle::BodyReader& in) {
+void CMainTitle::recv_rank_list(BodyReader& in) {
     const std::int32_t count = in.pop_int32();
     RankManager* panel = RankManager::current.get();
     if (panel == nullptr)
@@ -461,7 +462,7 @@ void CMainTitle::recv_rank_list(battle::BodyReader& in) {
     }
 }
 
-void CMainTitle::recv_rank_me(battle::BodyReader& in) {
+void CMainTitle::recv_rank_me(BodyReader& in) {
     const std::int32_t rank = in.pop_int16();
     const std::int32_t total = in.pop_int16();
     const std::int32_t points = in.pop_int32();
@@ -469,13 +470,15 @@ void CMainTitle::recv_rank_me(battle::BodyReader& in) {
         panel->MyRank(rank, total, points);
 }
 
-void CMainTitle::recv_server_msg(battle::BodyReader& in) {
+void CMainTitle::recv_server_msg(BodyReader& in) {
     const std::string killer = in.pop_string();
     const std::string victim = in.pop_string();
     if (world::InfoMsgManager* hud = world::InfoMsgManager::current.get())
         hud->DieMsg(killer, victim);
 }
 
-void CMainTitle::recv_resettime(battle::BodyReader& in) {
-    battle::countdown_start()(in.pop_int32());
+void CMainTitle::recv_resettime(BodyReader& in) {
+    countdown_start()(in.pop_int32());
 }
+
+}  // namespace battle

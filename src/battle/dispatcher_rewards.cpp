@@ -7,8 +7,6 @@ namespace battle {
 
 namespace {
 
-using namespace reward_item;
-
 constexpr MonsterReward row(std::array<RewardItem, 3> items, int n, int exp, int trophy, int tip) {
     MonsterReward r;
     r.items = items;

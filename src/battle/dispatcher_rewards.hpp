@@ -9,7 +9,6 @@
 namespace battle {
 
 // Item numbers of the backpack's catalogue that kills yield.
-namespace reward_item {
 inline constexpr int GOLD = 3;
 inline constexpr int DIAMOND = 4;
 inline constexpr int AMETHYST = 5;
@@ -17,7 +16,6 @@ inline constexpr int RAWMEAT = 18;
 inline constexpr int GOBLIN = 20;
 inline constexpr int ORC = 21;
 inline constexpr int OGRE = 22;
-}  // namespace reward_item
 
 struct RewardItem {
     int type = 0;

@@ -19,9 +19,11 @@
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 
+namespace battle {
+
 engine::Ref<CMainTitle> CMainTitle::current;
 
-using world::local_player;
+using player::local_player;
 
 void CMainTitle::awake() {
     if (!engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle"))
@@ -33,17 +35,17 @@ void CMainTitle::awake() {
 }
 
 void CMainTitle::on_enable() {
-    network_manager_ = object().add_component<CNetworkManager>();
+    network_manager_ = object().add_component<Kestrel::CNetworkManager>();
     user_state_ = USER_STATE::NOT_CONNECTED;
     enter();
 }
 
 void CMainTitle::enter() {
     stop_routine("after_connected");
-    CNetworkManager* manager = network_manager_.get();
+    Kestrel::CNetworkManager* manager = network_manager_.get();
     if (manager == nullptr)
         return;
-    manager->message_receiver = engine::Ref<NetParTitle>(this);
+    manager->message_receiver = engine::Ref<Kestrel::NetParTitle>(this);
     if (manager->is_connected()) {
         on_connected();
         return;
@@ -53,31 +55,31 @@ void CMainTitle::enter() {
 }
 
 void CMainTitle::on_disable() {
-    if (CNetworkManager* manager = network_manager_.get())
+    if (Kestrel::CNetworkManager* manager = network_manager_.get())
         manager->Disconnect();
 }
 
 void CMainTitle::on_application_quit() {
-    if (CNetworkManager* manager = network_manager_.get())
+    if (Kestrel::CNetworkManager* manager = network_manager_.get())
         manager->Disconnect();
 }
 
 void CMainTitle::OnDisConnectServer() {
-    if (CNetworkManager* manager = network_manager_.get())
+    if (Kestrel::CNetworkManager* manager = network_manager_.get())
         manager->Disconnect();
 }
 
 void CMainTitle::reconnect() {
-    if (CNetworkManager* manager = network_manager_.get())
+    if (Kestrel::CNetworkManager* manager = network_manager_.get())
         manager->connect(server_index());
 }
 
 std::int32_t CMainTitle::server_index() {
-    return SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
+    return record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0);
 }
 
 void CMainTitle::update() {
-    const CNetworkManager* manager = network_manager_.get();
+    const Kestrel::CNetworkManager* manager = network_manager_.get();
     const bool connected = manager != nullptr && manager->is_connected();
     if (connected && msgserver_) {
         msgserver_ = false;
@@ -94,7 +96,7 @@ void CMainTitle::on_connected() {
     user_state_ = USER_STATE::CONNECTED;
     hide_image(LoadingImage);
     start_routine("after_connected", after_connected());
-    CPacketSender::PROGRAM_VER_REQ_SEND();
+    protocol::CPacketSender::PROGRAM_VER_REQ_SEND();
 }
 
 engine::Routine CMainTitle::after_connected() {
@@ -117,7 +119,7 @@ void CMainTitle::on_Disconnected() {
 }
 
 void CMainTitle::loadfaileInvoke() {
-    battle::return_to_start();
+    return_to_start();
 }
 
 std::string CMainTitle::store_page_url() {
@@ -138,24 +140,24 @@ void CMainTitle::OpenURLdelay() {
 }
 
 void CMainTitle::Invokelevelinfo() {
-    if (SaveDataMgr* sheet = SaveDataMgr::current.get())
-        CPacketSender::ID_CHANGE_REQ_SEND(sheet->m_Name, sheet->m_Level);
+    if (record::SaveDataMgr* sheet = record::SaveDataMgr::current.get())
+        protocol::CPacketSender::ID_CHANGE_REQ_SEND(sheet->m_Name, sheet->m_Level);
 }
 
 void CMainTitle::InvokeSendInfo() {
-    if (SaveDataMgr* sheet = SaveDataMgr::current.get())
+    if (record::SaveDataMgr* sheet = record::SaveDataMgr::current.get())
         sheet->SendState();
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
-        CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
+        protocol::CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
     }
-    battle::starting_items()();
+    starting_items()();
     SendTeamInfo();
 }
 
 void CMainTitle::SendTeamInfo() {
     if (IsTeamSend || SelectTeam == 0)
         return;
-    CPacketSender::TEAM_SEND_REQ_SEND(SelectTeam);
+    protocol::CPacketSender::TEAM_SEND_REQ_SEND(SelectTeam);
     IsTeamSend = true;
 }
 
@@ -168,7 +170,7 @@ void CMainTitle::TeamSel(std::int32_t Team) {
 void CMainTitle::UserInfoReq(std::int32_t SN, engine::Vector3 Pos) {
     if (userlistFind(SN))
         return;
-    if (const world::MyPlayer* player = local_player()) {
+    if (const player::MyPlayer* player = local_player()) {
         const engine::Vector3 me = player->transform().position();
         const float dx = Pos.x - me.x;
         const float dz = Pos.z - me.z;
@@ -177,7 +179,7 @@ void CMainTitle::UserInfoReq(std::int32_t SN, engine::Vector3 Pos) {
     }
     if (userInfoSendSN_.size() >= kMaxPendingInfo)
         return;
-    CPacketSender::USERINFO_REQ_SEND(SN);
+    protocol::CPacketSender::USERINFO_REQ_SEND(SN);
     userInfoSendSN_.insert(SN);
 }
 
@@ -220,14 +222,13 @@ void CMainTitle::on_application_pause(bool paused) {
 }
 
 void CMainTitle::apply_resume_penalty() {
-    const battle::ResumePenalty p =
-        battle::resume_penalty(startTime, engine::wall_clock().now_ticks());
-    using Kind = battle::ResumePenalty::Kind;
+    const ResumePenalty p = resume_penalty(startTime, engine::wall_clock().now_ticks());
+    using Kind = ResumePenalty::Kind;
     if (p.kind == Kind::none)
         return;
     if (p.kind == Kind::end_battle) {
         SetdieImage();
-        if (CNetworkManager* manager = network_manager_.get())
+        if (Kestrel::CNetworkManager* manager = network_manager_.get())
             manager->Disconnect();
         return;
     }
@@ -236,17 +237,19 @@ void CMainTitle::apply_resume_penalty() {
     const std::int32_t s = p.seconds;
     const auto lose_health = [&p](int threshold) {
         if (p.hp_loss_at(threshold))
-            CPacketSender::HPUP_REQ_REQ_SEND(-1);
+            protocol::CPacketSender::HPUP_REQ_REQ_SEND(-1);
     };
     lose_health(0);
-    battle::countdown_shorten()(s);
+    countdown_shorten()(s);
     lose_health(1);
-    if (world::MyPlayer* player = local_player())
+    if (player::MyPlayer* player = local_player())
         player->SetCold(-2 * s);
     lose_health(2);
-    if (world::MyPlayer* player = local_player())
+    if (player::MyPlayer* player = local_player())
         player->SetMana(-2 * s);
     lose_health(3);
     lose_health(4);
     lose_health(5);
 }
+
+}  // namespace battle

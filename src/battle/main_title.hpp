@@ -26,10 +26,10 @@
 #include "net/packet.hpp"
 
 namespace battle {
-class BodyReader;
-}
 
-class CMainTitle : public NetParTitle {
+class BodyReader;
+
+class CMainTitle : public Kestrel::NetParTitle {
   public:
     // The connection state; only the after-connect step reads it.
     enum class USER_STATE : std::int32_t { NOT_CONNECTED = 0, CONNECTED = 1, WAITING_MATCHING = 2 };
@@ -100,7 +100,7 @@ class CMainTitle : public NetParTitle {
 
     USER_STATE user_state() const { return user_state_; }
     bool msgserver() const { return msgserver_; }
-    CNetworkManager* network_manager() const { return network_manager_.get(); }
+    Kestrel::CNetworkManager* network_manager() const { return network_manager_.get(); }
     std::size_t pending_info_requests() const { return userInfoSendSN_.size(); }
 
     // The battle server the player chose: the stored "svid" (0 when absent).
@@ -117,36 +117,36 @@ class CMainTitle : public NetParTitle {
     void apply_resume_penalty();
 
     // The dispatcher's handlers, one per message form.
-    void recv_version(battle::BodyReader& in);
-    void recv_room_connect_ok(battle::BodyReader& in);
+    void recv_version(BodyReader& in);
+    void recv_room_connect_ok(BodyReader& in);
     void recv_room_full();
-    void recv_room_other(battle::BodyReader& in);
-    void recv_room_exit_other(battle::BodyReader& in);
-    void recv_moving_user(battle::BodyReader& in);
-    void recv_moving_user_array(battle::BodyReader& in);
-    void recv_attack_start(battle::BodyReader& in);
-    void recv_sethp(battle::BodyReader& in);
-    void recv_sethp_array(battle::BodyReader& in);
-    void recv_hpup(battle::BodyReader& in);
-    void recv_userinfo(battle::BodyReader& in);
-    void recv_animsend(battle::BodyReader& in);
-    void recv_object_die(battle::BodyReader& in);
-    void recv_chat(battle::BodyReader& in);
-    void recv_gametime(battle::BodyReader& in);
-    void recv_item_equip(battle::BodyReader& in);
-    void recv_item_equip_all(battle::BodyReader& in);
-    void recv_userid(battle::BodyReader& in);
-    void recv_userobj_out(battle::BodyReader& in);
-    void recv_rank_list(battle::BodyReader& in);
-    void recv_rank_me(battle::BodyReader& in);
-    void recv_server_msg(battle::BodyReader& in);
-    void recv_resettime(battle::BodyReader& in);
+    void recv_room_other(BodyReader& in);
+    void recv_room_exit_other(BodyReader& in);
+    void recv_moving_user(BodyReader& in);
+    void recv_moving_user_array(BodyReader& in);
+    void recv_attack_start(BodyReader& in);
+    void recv_sethp(BodyReader& in);
+    void recv_sethp_array(BodyReader& in);
+    void recv_hpup(BodyReader& in);
+    void recv_userinfo(BodyReader& in);
+    void recv_animsend(BodyReader& in);
+    void recv_object_die(BodyReader& in);
+    void recv_chat(BodyReader& in);
+    void recv_gametime(BodyReader& in);
+    void recv_item_equip(BodyReader& in);
+    void recv_item_equip_all(BodyReader& in);
+    void recv_userid(BodyReader& in);
+    void recv_userobj_out(BodyReader& in);
+    void recv_rank_list(BodyReader& in);
+    void recv_rank_me(BodyReader& in);
+    void recv_server_msg(BodyReader& in);
+    void recv_resettime(BodyReader& in);
     // One unit's new hit points shown at once (HPUP_REQ, a row of SETHP_ARRAY_REQ).
     void apply_hp_now(std::int32_t sn, std::int32_t hp);
     void move_unit(std::int32_t sn, float x, float z, bool cancel_removal);
     void kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn);
 
-    engine::Ref<CNetworkManager> network_manager_;
+    engine::Ref<Kestrel::CNetworkManager> network_manager_;
     USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
     bool msgserver_ = false;
     bool die_shown_ = false;
@@ -154,3 +154,5 @@ class CMainTitle : public NetParTitle {
     std::unordered_set<std::int32_t> userInfoSendSN_;
     engine::Connection broken_connection_;
 };
+
+}  // namespace battle

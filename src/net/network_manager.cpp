@@ -9,6 +9,8 @@
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
 
+namespace Kestrel {
+
 using KestrelClient::CKestrelClientService;
 using KestrelClient::NETWORK_EVENT;
 
@@ -47,7 +49,7 @@ void CNetworkManager::wake_step() {
         if (CNetworkManager* m = self.get())
             m->on_status_changed(status);
     });
-    service->add_message_handler([self](Kestrel::CPacket& msg) {
+    service->add_message_handler([self](CPacket& msg) {
         if (CNetworkManager* m = self.get())
             m->on_message(msg);
     });
@@ -84,8 +86,8 @@ void CNetworkManager::connectRankServer() {
     service->connects(host, port_setting("rank.port", kDefaultRankPort));
 }
 
-bool CNetworkManager::send(Kestrel::PooledPacket&& msg) {
-    Kestrel::PooledPacket packet = std::move(msg);
+bool CNetworkManager::send(PooledPacket&& msg) {
+    PooledPacket packet = std::move(msg);
     if (CKestrelClientService* service = gameserver.get())
         return service->send(std::move(packet));
     packet.discard();
@@ -133,7 +135,7 @@ void CNetworkManager::on_status_changed(NETWORK_EVENT status) {
     }
 }
 
-void CNetworkManager::on_message(Kestrel::CPacket& msg) {
+void CNetworkManager::on_message(CPacket& msg) {
     if (NetParTitle* receiver = message_receiver.get())
         receiver->on_recv(msg);
 }
@@ -144,3 +146,5 @@ void CLogManager::log(std::string_view format) {
     thread_local const int id = next_id.fetch_add(1);
     engine::log_info(fmt::format("[{0}] {1}", id, format));
 }
+
+}  // namespace Kestrel

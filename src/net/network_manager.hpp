@@ -18,13 +18,15 @@
 #include "net/event_manager.hpp"
 #include "net/packet.hpp"
 
+namespace Kestrel {
+
 // The abstract server session: the dispatcher that every received packet goes to, and the
 // connection handlers the connection manager calls.
 class NetParTitle : public engine::Component {
   public:
     // Every received packet, cursor on the protocol id (the first pop). A pop past the end
-    // raises Kestrel::PacketError, which ends that frame's hand-off and nothing else.
-    virtual void on_recv(Kestrel::CPacket& msg) = 0;
+    // raises PacketError, which ends that frame's hand-off and nothing else.
+    virtual void on_recv(CPacket& msg) = 0;
     // The connection is made / lost.
     virtual void on_connected() {}
     virtual void on_Disconnected() {}
@@ -44,14 +46,14 @@ class CNetworkManager : public engine::Component {
     void connectRankServer();
     // The client service's send: true when handed to the connection, false after the
     // broken connection was shown. The caller's handle is empty afterwards.
-    bool send(Kestrel::PooledPacket&& msg);
+    bool send(PooledPacket&& msg);
     // Closes the connection when the current client service is connected.
     void Disconnect();
     bool is_connected() const;
 
     // The callbacks registered with each client service.
     void on_status_changed(KestrelClient::NETWORK_EVENT status);
-    void on_message(Kestrel::CPacket& msg);
+    void on_message(CPacket& msg);
 
     // The manager the battle packet builders send through: the one whose wake step (or
     // rebuild after a disconnect) ran last.
@@ -76,3 +78,5 @@ class CLogManager {
   public:
     static void log(std::string_view format);
 };
+
+}  // namespace Kestrel

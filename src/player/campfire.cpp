@@ -23,7 +23,7 @@ void CampFire::update() {
 }
 
 void CampFire::check() {
-    world::MyPlayer* me = world::local_player();
+    MyPlayer* me = local_player();
     if (me == nullptr)
         return;
     if (me->IsIncampFire) {
@@ -36,7 +36,7 @@ void CampFire::check() {
     if (IsEat)
         me->IsIncampFireEat = true;
     if (const world::NetworkObj* fire = get_component<world::NetworkObj>())
-        CPacketSender::SELF_HPDOWN_REQ_SEND(fire->m_SN);
+        protocol::CPacketSender::SELF_HPDOWN_REQ_SEND(fire->m_SN);
     craft_list_refresh()();
 }
 

@@ -24,7 +24,7 @@
 #include "world/unit_kinds.hpp"
 #include "world/weather.hpp"
 
-namespace world {
+namespace player {
 
 namespace {
 
@@ -65,12 +65,12 @@ constexpr std::int32_t kNeedFromLevel91 = 500000;
 constexpr std::int32_t kNeedOutsideTheCurve = 2000;
 
 void show_message(int index) {
-    InfoMsgManager::show(LanguageMgr::GetMsg(index));
+    world::InfoMsgManager::show(record::LanguageMgr::GetMsg(index));
 }
 
 // By day unless the day and night cycle says otherwise.
 bool is_day() {
-    const Weather* weather = Weather::current.get();
+    const world::Weather* weather = world::Weather::current.get();
     return weather == nullptr || weather->IsSunMoon;
 }
 
@@ -81,7 +81,7 @@ bool harsh_server(std::int32_t index) {
 }  // namespace
 
 MyPlayer* local_player() {
-    const BattleManager* registry = BattleManager::current.get();
+    const world::BattleManager* registry = world::BattleManager::current.get();
     return registry != nullptr ? dynamic_cast<MyPlayer*>(registry->myPlayer.get()) : nullptr;
 }
 
@@ -108,9 +108,9 @@ engine::Vector3 JoystickToEvents::Do(const engine::Transform& camera, engine::Ve
 // ---- life cycle -------------------------------------------------------------------------
 
 void MyPlayer::awake() {
-    NetworkObj::awake();
-    experience_curve_ = experience_curve().connect(*this, &MyPlayer::GetMaxExp);
-    totals_refresh_ = SaveDataMgr::LocalPlayerRefresh().connect(*this, [] {
+    world::NetworkObj::awake();
+    experience_curve_ = world::experience_curve().connect(*this, &MyPlayer::GetMaxExp);
+    totals_refresh_ = record::SaveDataMgr::LocalPlayerRefresh().connect(*this, [] {
         if (MyPlayer* player = local_player()) {
             player->SetMaxMana();
             player->SetMaxCol();
@@ -120,33 +120,33 @@ void MyPlayer::awake() {
 
 void MyPlayer::on_enable() {
     ManaSetting(true);
-    if (const SaveDataMgr* sheet = SaveDataMgr::current.get())
+    if (const record::SaveDataMgr* sheet = record::SaveDataMgr::current.get())
         m_Exp = sheet->GetExp();
-    serverIndex = SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
+    serverIndex = record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0);
     if (serverIndex == kTeamServer)
-        CPacketSender::TEAM_SEND_REQ_SEND(kTeamOnTeamServer);
+        protocol::CPacketSender::TEAM_SEND_REQ_SEND(kTeamOnTeamServer);
     // The one-game boost belongs to this match: the unit takes it and the store forgets
     // it, so that it neither lapses before the first kill nor carries into the next match.
-    if (SecurityPlayerPrefs::GetInt(StoredKey::apExpEx, 0) == 1) {
+    if (record::SecurityPlayerPrefs::GetInt(record::StoredKey::apExpEx, 0) == 1) {
         exp_boost_this_game_ = true;
-        SecurityPlayerPrefs::SetInt(StoredKey::apExpEx, 0);
-        SecurityPlayerPrefs::Save();
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::apExpEx, 0);
+        record::SecurityPlayerPrefs::Save();
     }
 }
 
 void MyPlayer::start() {
     equipment_claim()(*this);
     // A stored skin outside a byte is not a skin: reported as none.
-    const std::int32_t skin = SecurityPlayerPrefs::GetInt(StoredKey::Equipskin, 0);
-    CPacketSender::ITEM_EQUIP_REQ(kSkinSlot,
-                                  skin >= 0 && skin <= 255 ? static_cast<std::uint8_t>(skin) : 0);
+    const std::int32_t skin = record::SecurityPlayerPrefs::GetInt(record::StoredKey::Equipskin, 0);
+    protocol::CPacketSender::ITEM_EQUIP_REQ(
+        kSkinSlot, skin >= 0 && skin <= 255 ? static_cast<std::uint8_t>(skin) : 0);
     invoke_repeating("DeadLoop", 1.0f, 0.5f, [this] { DeadLoop(); });
     AddExp(0);
 }
 
 void MyPlayer::update() {
     const float dt = engine::time().delta_time();
-    if (ObjectState* os = objstate.get())
+    if (world::ObjectState* os = objstate.get())
         os->ObjSize = kReach;
     SecondTimer += dt;
     if (SecondTimer >= kSurvivalSeconds)
@@ -193,8 +193,8 @@ void MyPlayer::SetCold(std::int32_t Cold) {
 
 namespace {
 // stat x 7 + base, from the character sheet's totals when there is a sheet.
-std::int32_t gauge_max(StateID stat, std::int32_t base, std::int32_t fallback) {
-    const SaveDataMgr* sheet = SaveDataMgr::current.get();
+std::int32_t gauge_max(record::StateID stat, std::int32_t base, std::int32_t fallback) {
+    const record::SaveDataMgr* sheet = record::SaveDataMgr::current.get();
     if (sheet == nullptr)
         return fallback;
     const std::int64_t v = static_cast<std::int64_t>(sheet->GetState(stat)) * 7 + base;
@@ -203,11 +203,11 @@ std::int32_t gauge_max(StateID stat, std::int32_t base, std::int32_t fallback) {
 }  // namespace
 
 void MyPlayer::SetMaxMana() {
-    m_maxMana = gauge_max(StateID::MAN, 30, kBaseMaxMana);
+    m_maxMana = gauge_max(record::StateID::MAN, 30, kBaseMaxMana);
 }
 
 void MyPlayer::SetMaxCol() {
-    m_MaxCold = gauge_max(StateID::LUK, 90, kBaseMaxCold);
+    m_MaxCold = gauge_max(record::StateID::LUK, 90, kBaseMaxCold);
 }
 
 void MyPlayer::ManaSetting(bool full) {
@@ -238,7 +238,7 @@ void MyPlayer::survival_tick() {
         SetCold(-1);
         SetMana(-1);
     }
-    const int coat = local_equipment()(kCoatSlot);
+    const int coat = world::local_equipment()(world::kCoatSlot);
     if (IsIncampFire) {
         SetMana(1);
         SetCold(coat + 6);
@@ -272,11 +272,11 @@ void MyPlayer::survival_tick() {
         IsOutField = false;
     }
     if (m_Mana > 0 && m_Cold > 0) {
-        const ObjectState* os = objstate.get();
+        const world::ObjectState* os = objstate.get();
         if (os != nullptr && os->currentHp < os->maxHp)
-            CPacketSender::HPUP_REQ_REQ_SEND(1);
+            protocol::CPacketSender::HPUP_REQ_REQ_SEND(1);
     } else {
-        CPacketSender::HPUP_REQ_REQ_SEND(-1);
+        protocol::CPacketSender::HPUP_REQ_REQ_SEND(-1);
     }
 }
 
@@ -315,18 +315,18 @@ std::int32_t MyPlayer::GetMaxExp(std::int32_t iLevel) {
 }
 
 void MyPlayer::AddExp(std::int32_t Exp) {
-    m_Level = SecurityPlayerPrefs::GetInt(StoredKey::LV, 1);
+    m_Level = record::SecurityPlayerPrefs::GetInt(record::StoredKey::LV, 1);
     if (m_Level > kLastGainingLevel)
         return;
     // Held in 64 bits: the stored experience is not trusted to stay small.
-    std::int64_t exp = SecurityPlayerPrefs::GetInt(StoredKey::EXP, 0);
+    std::int64_t exp = record::SecurityPlayerPrefs::GetInt(record::StoredKey::EXP, 0);
     const auto boost = static_cast<std::int64_t>(std::nearbyint(static_cast<float>(Exp) * 0.5f));
-    if (SecurityPlayerPrefs::GetInt(StoredKey::apExp, 0) == 1)
+    if (record::SecurityPlayerPrefs::GetInt(record::StoredKey::apExp, 0) == 1)
         exp += boost;
     if (exp_boost_this_game_)
         exp += boost;
     std::int64_t total = exp + Exp;
-    SaveDataMgr* sheet = SaveDataMgr::current.get();
+    record::SaveDataMgr* sheet = record::SaveDataMgr::current.get();
     while (total >= GetMaxExp(m_Level)) {
         total -= GetMaxExp(m_Level);
         if (m_Level == INT32_MAX)
@@ -344,19 +344,19 @@ void MyPlayer::AddExp(std::int32_t Exp) {
 // ---- the low-health flag ----------------------------------------------------------------
 
 void MyPlayer::DeadLoop() {
-    const ObjectState* os = objstate.get();
+    const world::ObjectState* os = objstate.get();
     if (os == nullptr)
         return;
-    const std::int32_t dead = SecurityPlayerPrefs::GetInt(StoredKey::dead, 0);
+    const std::int32_t dead = record::SecurityPlayerPrefs::GetInt(record::StoredKey::dead, 0);
     // HP against half the maximum, exactly: 2 x HP against the maximum.
     const std::int64_t twice_hp = static_cast<std::int64_t>(os->currentHp) * 2;
     const std::int64_t max_hp = os->maxHp;
     if (dead == 1 && twice_hp >= max_hp) {
-        SecurityPlayerPrefs::SetInt(StoredKey::dead, 0);
-        SecurityPlayerPrefs::Save();
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::dead, 0);
+        record::SecurityPlayerPrefs::Save();
     } else if (dead == 0 && twice_hp < max_hp) {
-        SecurityPlayerPrefs::SetInt(StoredKey::dead, 1);
-        SecurityPlayerPrefs::Save();
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::dead, 1);
+        record::SecurityPlayerPrefs::Save();
     }
 }
 
@@ -377,7 +377,7 @@ void MyPlayer::MoveEnd() {
     const engine::Vector3 here = transform().position();
     if (engine::NavMeshAgent* nav = m_Nav.get(); nav != nullptr && nav->is_active_and_enabled())
         nav->set_destination(here);
-    CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
+    protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
 }
 
 void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
@@ -406,7 +406,7 @@ void MyPlayer::stick_movement() {
     vMoveDir = engine::normalized(destination - here);
     if (movingtimer >= kMoveReportSeconds) {
         movingtimer = 0.0f;
-        CPacketSender::MOVING_USER_REQ_SEND(m_SN, destination);
+        protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, destination);
     }
 }
 
@@ -417,7 +417,7 @@ void MyPlayer::chase_reports() {
     movingtimer = 0.0f;
     const engine::Vector3 here = transform().position();
     if (here.x != PretransPos.x || here.z != PretransPos.z) {
-        CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
+        protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
         PretransPos = here;
     }
 }
@@ -426,18 +426,18 @@ void MyPlayer::chase_reports() {
 // server's next word about them creates them again.
 void MyPlayer::cull_far_units() {
     const engine::Vector3 here = transform().position();
-    const std::vector<engine::Object*> tagged = engine::find_all_with_tag(kEnemyTag);
+    const std::vector<engine::Object*> tagged = engine::find_all_with_tag(world::kEnemyTag);
     for (engine::Object* o : tagged) {
         if (o == nullptr || !o->alive() || o == &object())
             continue;
-        const NetworkObj* unit = o->get_component<NetworkObj>();
+        const world::NetworkObj* unit = o->get_component<world::NetworkObj>();
         if (unit == nullptr)
             continue;
         const float d = engine::distance(o->transform().position(), here);
-        if (d > kCullDistance || (d >= kCullPlayerDistance && unit->ObjType == kKindPlayer))
+        if (d > kCullDistance || (d >= kCullPlayerDistance && unit->ObjType == world::kKindPlayer))
             deleteSnlist.push_back(unit->m_SN);
     }
-    BattleManager* registry = BattleManager::current.get();
+    world::BattleManager* registry = world::BattleManager::current.get();
     if (registry != nullptr) {
         for (std::int32_t sn : deleteSnlist)
             registry->DeleteUser(sn, false);
@@ -452,16 +452,16 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
         return;
     if (Index == kSkillIndex) {
         SetMana(-kSkillHunger);
-        CPacketSender::ANIMSEND_REQ_SEND(kSkillIndex);
+        protocol::CPacketSender::ANIMSEND_REQ_SEND(kSkillIndex);
     }
-    const NetworkObj* unit = target_unit();
+    const world::NetworkObj* unit = target_unit();
     if (unit == nullptr)
         return;
     // Gathering needs the right tool: bare hands and swords reach levels 1, 2 and 9, axe n
     // up to level n + 2 and level 9.
-    if (unit->ObjType == kKindResource && unit->m_Level >= kFirstToolLevel &&
+    if (unit->ObjType == world::kKindResource && unit->m_Level >= kFirstToolLevel &&
         unit->m_Level != kLevelAnyTool) {
-        const int weapon = local_equipment()(kWeaponSlot);
+        const int weapon = world::local_equipment()(world::kWeaponSlot);
         if (weapon >= kFirstSword) {
             show_message(kMsgWrongEquipment);
             return;
@@ -472,25 +472,25 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
         }
     }
     if (Index == kSkillIndex)
-        CPacketSender::SETHP_SKILL_REQ_SEND(unit->m_SN);
+        protocol::CPacketSender::SETHP_SKILL_REQ_SEND(unit->m_SN);
     else
-        CPacketSender::SETHP_REQ_SEND(unit->m_SN);
-    NetworkObj::aniAttack(timedelay, Index);
+        protocol::CPacketSender::SETHP_REQ_SEND(unit->m_SN);
+    world::NetworkObj::aniAttack(timedelay, Index);
 }
 
 void MyPlayer::RangeAttack() {
     const engine::Vector3 here = transform().position();
     std::vector<std::int32_t> sns;
-    for (engine::Object* o : engine::find_all_with_tag(kEnemyTag)) {
+    for (engine::Object* o : engine::find_all_with_tag(world::kEnemyTag)) {
         if (o == nullptr || !o->alive() || o == &object())
             continue;
-        const NetworkObj* unit = o->get_component<NetworkObj>();
+        const world::NetworkObj* unit = o->get_component<world::NetworkObj>();
         if (unit == nullptr)
             continue;
         if (engine::distance(o->transform().position(), here) < kRangeAttackDistance)
             sns.push_back(unit->m_SN);
     }
-    CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
+    protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
 }
 
-}  // namespace world
+}  // namespace player

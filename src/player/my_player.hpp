@@ -23,7 +23,7 @@
 #include "engine/object.hpp"
 #include "world/local_player.hpp"
 
-namespace world {
+namespace player {
 
 class MyPlayer;
 
@@ -45,7 +45,7 @@ MyPlayer* local_player();
 // Nothing happens while the equipment visuals have not connected it.
 engine::Slot<void(MyPlayer& player)>& equipment_claim();
 
-class MyPlayer : public LocalPlayer {
+class MyPlayer : public world::LocalPlayer {
   public:
     // Adds the local player's component to `body`: the unit registry's local player factory.
     static MyPlayer* add_to(engine::Object& body) { return body.add_component<MyPlayer>(); }
@@ -163,4 +163,4 @@ class MyPlayer : public LocalPlayer {
     engine::Connection totals_refresh_;
 };
 
-}  // namespace world
+}  // namespace player

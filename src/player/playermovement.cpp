@@ -21,9 +21,8 @@ void Playermovement::awake() {
 void Playermovement::update() {
     if (!target) {
         const engine::Camera* camera = engine::Camera::main();
-        MoveDir = camera != nullptr
-                      ? world::JoystickToEvents::Do(camera->transform(), m_vJoyDir)
-                      : world::JoystickToEvents::DoDir(engine::axis_forward, m_vJoyDir);
+        MoveDir = camera != nullptr ? JoystickToEvents::Do(camera->transform(), m_vJoyDir)
+                                    : JoystickToEvents::DoDir(engine::axis_forward, m_vJoyDir);
         const engine::Vector3 here = transform().position();
         if (engine::NavMeshAgent* agent = nav.get();
             agent != nullptr && agent->is_active_and_enabled())

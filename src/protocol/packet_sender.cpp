@@ -10,6 +10,8 @@
 #include "protocol/protocol.hpp"
 #include "protocol/word_filter.hpp"
 
+namespace protocol {
+
 using IronmereGameServer::PROTOCOL;
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 // that does not fit abandons the packet (it returns to the pool unsent).
 template <class Fill>
 void send_built(PROTOCOL id, Fill&& fill) {
-    CNetworkManager* manager = CPacketSender::network_manager().get();
+    Kestrel::CNetworkManager* manager = CPacketSender::network_manager().get();
     if (manager == nullptr)
         return;
     try {
@@ -47,8 +49,8 @@ std::size_t character_start(std::string_view text, std::size_t at) {
 
 // One handle for the whole process, kept by the connection managers themselves: each writes
 // itself there when it wakes and when it rebuilds its client service.
-engine::Ref<CNetworkManager>& CPacketSender::network_manager() {
-    return CNetworkManager::packet_builders_target();
+engine::Ref<Kestrel::CNetworkManager>& CPacketSender::network_manager() {
+    return Kestrel::CNetworkManager::packet_builders_target();
 }
 
 bool CPacketSender::isNetManager() {
@@ -56,12 +58,12 @@ bool CPacketSender::isNetManager() {
 }
 
 void CPacketSender::DisConnect() {
-    if (CNetworkManager* manager = network_manager().get())
+    if (Kestrel::CNetworkManager* manager = network_manager().get())
         manager->Disconnect();
 }
 
 std::string CPacketSender::CheckList(std::string_view msg) {
-    return session::apply_replacements(msg, session::word_filter_table());
+    return apply_replacements(msg, word_filter_table());
 }
 
 std::string CPacketSender::FitText(std::string_view text, std::size_t max_bytes) {
@@ -200,3 +202,5 @@ void CPacketSender::EXIT_GAME_REQ_SEND() {
 }
 
 void CPacketSender::REG_REQ_SEND(std::string_view, std::int32_t, std::int32_t, std::int32_t) {}
+
+}  // namespace protocol

@@ -20,7 +20,11 @@
 #include "engine/ref.hpp"
 #include "engine/types.hpp"
 
+namespace Kestrel {
 class CNetworkManager;
+}
+
+namespace protocol {
 
 class CPacketSender {
   public:
@@ -28,7 +32,7 @@ class CPacketSender {
 
     // The manager every builder sends through; each manager writes itself here when it
     // wakes and when it rebuilds its client service.
-    static engine::Ref<CNetworkManager>& network_manager();
+    static engine::Ref<Kestrel::CNetworkManager>& network_manager();
     // True when a manager is set and has not been destroyed.
     static bool isNetManager();
     // Closes the manager's connection, when there is a manager.
@@ -85,3 +89,5 @@ class CPacketSender {
         return 1024 - 6 - other_field_bytes;
     }
 };
+
+}  // namespace protocol

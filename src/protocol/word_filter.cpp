@@ -1,6 +1,6 @@
 #include "protocol/word_filter.hpp"
 
-namespace session {
+namespace protocol {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::span<const Replacement> word_filter_table() {
     return kTable;
 }
 
-}  // namespace session
+}  // namespace protocol

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace session {
+namespace protocol {
 
 struct Replacement {
     std::string_view search;
@@ -22,4 +22,4 @@ std::string apply_replacements(std::string_view text, std::span<const Replacemen
 // The table compiled into the build.
 std::span<const Replacement> word_filter_table();
 
-}  // namespace session
+}  // namespace protocol

@@ -3,15 +3,17 @@
 #include "engine/current.hpp"
 #include "engine/log.hpp"
 
+namespace record {
+
 engine::Ref<LanguageMgr> LanguageMgr::current;
 
 std::string LanguageMgr::GetMsg(int iIndex) {
     switch (TableFor(GetMyLanguage())) {
-        case record::MessageLanguage::Korean:
+        case MessageLanguage::Korean:
             return GetKorean(iIndex);
-        case record::MessageLanguage::Japanese:
+        case MessageLanguage::Japanese:
             return GetJapan(iIndex);
-        case record::MessageLanguage::English:
+        case MessageLanguage::English:
             break;
     }
     return GetEnglish(iIndex);
@@ -21,17 +23,17 @@ engine::SystemLanguage LanguageMgr::GetMyLanguage() {
     return engine::app().system_language();
 }
 
-record::MessageLanguage LanguageMgr::TableFor(engine::SystemLanguage language) noexcept {
+MessageLanguage LanguageMgr::TableFor(engine::SystemLanguage language) noexcept {
     switch (language) {
         case engine::SystemLanguage::korean:
-            return record::MessageLanguage::Korean;
+            return MessageLanguage::Korean;
         case engine::SystemLanguage::japanese:
-            return record::MessageLanguage::Japanese;
+            return MessageLanguage::Japanese;
         case engine::SystemLanguage::english:
         case engine::SystemLanguage::other:
             break;
     }
-    return record::MessageLanguage::English;
+    return MessageLanguage::English;
 }
 
 void LanguageMgr::awake() {
@@ -39,13 +41,15 @@ void LanguageMgr::awake() {
 }
 
 std::string LanguageMgr::GetKorean(int iIndex) {
-    return std::string(record::message_text(record::MessageLanguage::Korean, iIndex));
+    return std::string(message_text(MessageLanguage::Korean, iIndex));
 }
 
 std::string LanguageMgr::GetJapan(int iIndex) {
-    return std::string(record::message_text(record::MessageLanguage::Japanese, iIndex));
+    return std::string(message_text(MessageLanguage::Japanese, iIndex));
 }
 
 std::string LanguageMgr::GetEnglish(int iIndex) {
-    return std::string(record::message_text(record::MessageLanguage::English, iIndex));
+    return std::string(message_text(MessageLanguage::English, iIndex));
 }
+
+}  // namespace record

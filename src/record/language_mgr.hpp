@@ -17,6 +17,8 @@
 #include "engine/ref.hpp"
 #include "record/language_tables.hpp"
 
+namespace record {
+
 class LanguageMgr : public engine::Component {
   public:
     // The live manager of the scene; empty before one wakes and once it is destroyed.
@@ -31,7 +33,7 @@ class LanguageMgr : public engine::Component {
     static engine::SystemLanguage GetMyLanguage();
 
     // The table GetMsg reads for a device language.
-    static record::MessageLanguage TableFor(engine::SystemLanguage language) noexcept;
+    static MessageLanguage TableFor(engine::SystemLanguage language) noexcept;
 
     // Claims `current`; a second live manager writes "not Single LanguageMgr" to the error
     // log and leaves the first in place.
@@ -42,3 +44,5 @@ class LanguageMgr : public engine::Component {
     static std::string GetJapan(int iIndex);
     static std::string GetEnglish(int iIndex);
 };
+
+}  // namespace record

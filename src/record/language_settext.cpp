@@ -6,6 +6,8 @@
 #include "engine/ui.hpp"
 #include "record/language_mgr.hpp"
 
+namespace record {
+
 void LanguaageSettext::start() {
     auto* label = get_component<engine::Text>();
     if (label == nullptr) {
@@ -16,3 +18,5 @@ void LanguaageSettext::start() {
     // starts before the manager woke) still shows its text.
     label->set_text(LanguageMgr::GetMsg(index));
 }
+
+}  // namespace record

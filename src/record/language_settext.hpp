@@ -6,6 +6,8 @@
 
 #include "engine/object.hpp"
 
+namespace record {
+
 class LanguaageSettext : public engine::Component {
   public:
     // The message number to show (scene data).
@@ -15,3 +17,5 @@ class LanguaageSettext : public engine::Component {
     // left alone (a warning names the object).
     void start() override;
 };
+
+}  // namespace record

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include "engine/current.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "protocol/packet_sender.hpp"
+
+namespace record {
 
 engine::Ref<SaveDataMgr> SaveDataMgr::current;
 
@@ -25,7 +27,7 @@ engine::Slot<void()>& SaveDataMgr::LocalPlayerRefresh() {
 
 bool SaveDataMgr::TrophyOwned(std::int32_t index) {
     auto set = static_cast<std::uint32_t>(get(StoredKey::TrophyPoint, 0));
-    return (set & sheet::trophy_bit(index)) != 0;
+    return (set & trophy_bit(index)) != 0;
 }
 
 void SaveDataMgr::awake() {
@@ -36,7 +38,7 @@ void SaveDataMgr::awake() {
 }
 
 void SaveDataMgr::TrophyState() {
-    m_Trophystate = sheet::trophy_bonus(get(StoredKey::TrophyPoint, 0));
+    m_Trophystate = trophy_bonus(get(StoredKey::TrophyPoint, 0));
 }
 
 void SaveDataMgr::RefreshDataLoad() {
@@ -52,37 +54,37 @@ void SaveDataMgr::LoadDataAll() {
     m_Gold = get(StoredKey::Gold, 0);
     m_Gem = get(StoredKey::GEM, 0);
     m_Point = get(StoredKey::POINT, 0);
-    for (std::size_t i = 0; i < sheet::kStats; ++i)
-        m_state[i] = get(sheet::kStatNames[i], 1);
+    for (std::size_t i = 0; i < kStats; ++i)
+        m_state[i] = get(kStatNames[i], 1);
     TextAllUpdate();
 }
 
 void SaveDataMgr::SkinState(std::int32_t skinIndex) {
-    const sheet::Multipliers row = sheet::skin_multipliers(skinIndex);
+    const Multipliers row = skin_multipliers(skinIndex);
     for (StateID id : {StateID::STR, StateID::HEA, StateID::MAN, StateID::LUK})
-        m_Skinstate[sheet::index(id)] = row[sheet::index(id)];
+        m_Skinstate[index(id)] = row[index(id)];
 }
 
 void SaveDataMgr::AddState() {
     m_Addstate =
-        sheet::add_points(get(StoredKey::PSTR, 0), get(StoredKey::WSTR, 0), get(StoredKey::PHEA, 0),
-                          get(StoredKey::WHEA, 0), get(StoredKey::PMAN, 0), get(StoredKey::WMAN, 0),
-                          get(StoredKey::PLUK, 0), get(StoredKey::WLUK, 0));
+        add_points(get(StoredKey::PSTR, 0), get(StoredKey::WSTR, 0), get(StoredKey::PHEA, 0),
+                   get(StoredKey::WHEA, 0), get(StoredKey::PMAN, 0), get(StoredKey::WMAN, 0),
+                   get(StoredKey::PLUK, 0), get(StoredKey::WLUK, 0));
 }
 
 void SaveDataMgr::TotalStateUpdate() {
-    m_TotalState = sheet::totals(m_state, m_Skinstate, m_Trophystate, m_Addstate);
+    m_TotalState = totals(m_state, m_Skinstate, m_Trophystate, m_Addstate);
 }
 
 void SaveDataMgr::SendState() {
     TrophyState();
     RefreshDataLoad();
     TotalStateUpdate();
-    CPacketSender::STATE_CHANGE_REQ_SEND(m_TotalState);
+    protocol::CPacketSender::STATE_CHANGE_REQ_SEND(m_TotalState);
 }
 
 void SaveDataMgr::TextAllUpdate() {
-    for (std::size_t i = 0; i < sheet::kStats && i < StateText.size(); ++i) {
+    for (std::size_t i = 0; i < kStats && i < StateText.size(); ++i) {
         engine::Text* text = StateText[i].get();
         if (text == nullptr)
             continue;
@@ -97,13 +99,13 @@ void SaveDataMgr::TextAllUpdate() {
 
 void SaveDataMgr::LevelUp(std::int32_t level) {
     m_Level = level;
-    std::int32_t points = sheet::clamp_to_int32(std::int64_t{get(StoredKey::POINT, 0)} + 1);
+    std::int32_t points = clamp_to_int32(std::int64_t{get(StoredKey::POINT, 0)} + 1);
     m_Point = points;
     TextAllUpdate();
     SaveDataSc::SetInt(StoredKey::POINT, points);
     SaveDataSc::SetInt(StoredKey::LV, level);
     SecurityPlayerPrefs::Save();
-    CPacketSender::LEVEL_UP_REQ_SEND(m_Level);
+    protocol::CPacketSender::LEVEL_UP_REQ_SEND(m_Level);
 }
 
 void SaveDataMgr::ChangeData(std::int32_t Exp) {
@@ -121,7 +123,7 @@ void SaveDataMgr::SetStateUp(std::string_view name) {
         return;
     m_Point = points - 1;
     auto slot = static_cast<std::size_t>(i);
-    m_state[slot] = sheet::clamp_to_int32(std::int64_t{get(name, 1)} + 1);
+    m_state[slot] = clamp_to_int32(std::int64_t{get(name, 1)} + 1);
     SaveDataSc::SetInt(name, m_state[slot]);
     SaveDataSc::SetInt(StoredKey::POINT, m_Point);
     SecurityPlayerPrefs::Save();
@@ -137,9 +139,9 @@ void SaveDataMgr::StatecClear() {
     SaveDataSc::SetInt(StoredKey::EXP, 0);
     std::int32_t level = get(StoredKey::LV, 1);
     if (level >= 2) {
-        std::int32_t kept = sheet::penalty_level(level);
+        std::int32_t kept = penalty_level(level);
         SaveDataSc::SetInt(StoredKey::LV, kept);
-        for (std::string_view stat : sheet::kStatNames)
+        for (std::string_view stat : kStatNames)
             SaveDataSc::SetInt(stat, 1);
         SaveDataSc::SetInt(StoredKey::POINT, kept - 1);
         // The flag is cleared before the save, in the same save: a crash after it can no
@@ -161,3 +163,5 @@ void SaveDataMgr::SaveData() {
     SecurityPlayerPrefs::SetString(StoredKey::ID, m_Name);
     SecurityPlayerPrefs::Save();
 }
+
+}  // namespace record

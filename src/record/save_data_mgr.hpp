@@ -21,10 +21,10 @@
 #include "engine/ui.hpp"
 #include "record/state_id.hpp"
 
+namespace record {
+
 class SaveDataMgr : public engine::Component {
   public:
-    using StateID = ::StateID;
-
     // The scene's sheet; a second instance logs "Not Single SaveDataMgr" and still loads.
     static engine::Ref<SaveDataMgr> current;
 
@@ -40,7 +40,7 @@ class SaveDataMgr : public engine::Component {
     std::string m_Name;
     // Bought points plus four per strengthening level, before the division by 4. Held in
     // 64 bits: the stored values it adds up are not trusted to stay small.
-    sheet::AddPoints m_Addstate{};
+    AddPoints m_Addstate{};
 
     // Scene data: one text per stat in StateID order (an entry may be empty), and the
     // unspent points.
@@ -50,7 +50,7 @@ class SaveDataMgr : public engine::Component {
     void awake() override;
     void on_disable() override {}
 
-    std::int32_t GetState(StateID ID) const { return m_TotalState[sheet::index(ID)]; }
+    std::int32_t GetState(StateID ID) const { return m_TotalState[index(ID)]; }
     // Recomputes the totals and sends STATE_CHANGE_REQ with them.
     void SendState();
     // Stores the level with one more unspent point, saves, sends LEVEL_UP_REQ.
@@ -66,8 +66,8 @@ class SaveDataMgr : public engine::Component {
     void UserReset();
     void TextAllUpdate();
     void SkinState(std::int32_t skinIndex);
-    static StateID GetStateUp(std::int32_t Index) { return sheet::trophy_stat(Index); }
-    static std::int32_t GetIndex(std::string_view name) { return sheet::stat_index(name); }
+    static StateID GetStateUp(std::int32_t Index) { return trophy_stat(Index); }
+    static std::int32_t GetIndex(std::string_view name) { return stat_index(name); }
     const std::string& GetName() const { return m_Name; }
     std::int32_t GetLevel() const { return m_Level; }
     std::int32_t GetExp() const { return m_Exp; }
@@ -90,3 +90,5 @@ class SaveDataMgr : public engine::Component {
     // Writes the name directly and saves. Nothing calls it.
     void SaveData();
 };
+
+}  // namespace record

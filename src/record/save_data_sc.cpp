@@ -88,51 +88,51 @@ void reset_progress(SecureStore& store, const ChecksumConstants* constants) {
 
 }  // namespace
 
-}  // namespace record
-
 bool SaveDataSc::SetInt(std::string_view name, std::int32_t data) {
-    const record::ChecksumConstants* constants = record::active_checksum_constants();
-    record::SecureStore store = record::active_store();
+    const ChecksumConstants* constants = active_checksum_constants();
+    SecureStore store = active_store();
     if (constants == nullptr || !store.available()) {
         engine::log_error("save checksum: progress write refused, the secrets are not available");
         return false;
     }
     const std::int32_t stored = store.get_int(StoredKey::Checksum, constants->sentinel);
-    const std::int32_t current = record::checksum_of_stored(*constants, store);
+    const std::int32_t current = checksum_of_stored(*constants, store);
     bool carried_out = false;
     if (stored == constants->sentinel || stored == current) {
         carried_out = store.set_int(name, data);
-        store.set_int(StoredKey::Checksum, record::checksum_of_stored(*constants, store));
+        store.set_int(StoredKey::Checksum, checksum_of_stored(*constants, store));
         store.set_int(StoredKey::ChecksumDecoyA,
-                      record::random_in(constants->decoy_low, constants->decoy_high));
+                      random_in(constants->decoy_low, constants->decoy_high));
         store.set_int(StoredKey::ChecksumDecoyB,
-                      record::random_in(constants->decoy_low, constants->decoy_high));
+                      random_in(constants->decoy_low, constants->decoy_high));
     } else {
         engine::log_info("save checksum: stored progress does not match its checksum; reset");
-        record::reset_progress(store, constants);
+        reset_progress(store, constants);
     }
     store.set_int(StoredKey::WriteDecoy,
-                  record::random_in(constants->second_decoy_low, constants->second_decoy_high));
+                  random_in(constants->second_decoy_low, constants->second_decoy_high));
     return carried_out;
 }
 
 std::int32_t SaveDataSc::CreateCodeData() {
-    const record::ChecksumConstants* constants = record::active_checksum_constants();
+    const ChecksumConstants* constants = active_checksum_constants();
     if (constants == nullptr)
         return 0;
-    return record::checksum_of_stored(*constants, record::active_store());
+    return checksum_of_stored(*constants, active_store());
 }
 
 void SaveDataSc::UserReset() {
-    record::SecureStore store = record::active_store();
-    record::reset_progress(store, record::active_checksum_constants());
+    SecureStore store = active_store();
+    reset_progress(store, active_checksum_constants());
 }
 
 void SaveDataSc::ClearSaveCode() {
-    const record::ChecksumConstants* constants = record::active_checksum_constants();
+    const ChecksumConstants* constants = active_checksum_constants();
     if (constants == nullptr) {
         engine::log_error("save checksum: the sentinel is not available; nothing written");
         return;
     }
-    record::active_store().set_int(StoredKey::ClearedChecksum, constants->sentinel);
+    active_store().set_int(StoredKey::ClearedChecksum, constants->sentinel);
 }
+
+}  // namespace record

@@ -18,6 +18,8 @@ namespace engine {
 class Secrets;
 }
 
+namespace record {
+
 class SaveDataSc {
   public:
     SaveDataSc() = delete;
@@ -35,8 +37,6 @@ class SaveDataSc {
     // Writes the no-checksum sentinel to "scnum".
     static void ClearSaveCode();
 };
-
-namespace record {
 
 // Names of the checksum's secrets.
 inline constexpr std::string_view kSecretChecksumSentinel = "save_checksum.sentinel";

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+namespace record {
+
 class SecurityPlayerPrefs {
   public:
     SecurityPlayerPrefs() = delete;
@@ -46,3 +48,5 @@ class SecurityPlayerPrefs {
     // Asks the platform store to make every write so far durable.
     static void Save();
 };
+
+}  // namespace record

@@ -12,10 +12,10 @@
 #include <limits>
 #include <string_view>
 
+namespace record {
+
 // Order of every six-element stat array and of the stat message.
 enum class StateID : std::int32_t { STR = 0, INT = 1, DEX = 2, HEA = 3, MAN = 4, LUK = 5 };
-
-namespace sheet {
 
 inline constexpr std::size_t kStats = 6;
 using Stats = std::array<std::int32_t, kStats>;
@@ -150,4 +150,4 @@ inline std::int32_t penalty_level(std::int32_t level) {
     return nearest(static_cast<float>(level) * 0.9f);
 }
 
-}  // namespace sheet
+}  // namespace record

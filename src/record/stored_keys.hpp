@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace StoredKey {
+namespace record::StoredKey {
 
 // Progress keys (guarded by the save checksum).
 inline constexpr std::string_view LV = "LV";    // character level
@@ -90,4 +90,4 @@ inline constexpr std::array<ProgressKey, 22> kResetKeys{{
     {WSTR, 0},      {WHEA, 0}, {WMAN, 0}, {WLUK, 0},
 }};
 
-}  // namespace StoredKey
+}  // namespace record::StoredKey

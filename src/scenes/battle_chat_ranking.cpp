@@ -22,7 +22,7 @@ engine::Object* add_child(engine::Scene& scene, std::string_view name, engine::O
 // The input field and the button that sends what it holds.
 void build_chat(engine::Scene& scene, engine::Object& hud) {
     engine::Object* o = add_child(scene, "Chat", hud);
-    auto* chat = o->add_component<ChatMsgSend>();
+    auto* chat = o->add_component<battle::ChatMsgSend>();
 
     engine::Object* input_object = add_child(scene, "ChatInput", *o);
     input_object->add_component<engine::Image>();
@@ -33,9 +33,9 @@ void build_chat(engine::Scene& scene, engine::Object& hud) {
     engine::Object* send_object = add_child(scene, "ChatSend", *o);
     send_object->add_component<engine::Image>();
     auto* send = send_object->add_component<engine::Button>();
-    const engine::Ref<ChatMsgSend> sender(chat);
+    const engine::Ref<battle::ChatMsgSend> sender(chat);
     send->on_click().add_listener(sender, [sender] {
-        ChatMsgSend* s = sender.get();
+        battle::ChatMsgSend* s = sender.get();
         if (s == nullptr)
             return;
         const engine::InputField* field = s->inputText.get();

@@ -35,7 +35,7 @@ engine::Object* child(engine::Object& parent, std::string_view name) {
 void build_sheet(engine::Scene& scene) {
     // The sheet reads the stored character at wake; its stat texts are part of the scene.
     engine::Object* panel = scene.create_object("SaveDataMgr");
-    auto* sheet = panel->add_component<SaveDataMgr>();
+    auto* sheet = panel->add_component<record::SaveDataMgr>();
     for (const char* stat : {"STR", "INT", "DEX", "HEA", "MAN", "LUK"})
         sheet->StateText.emplace_back(add_text(scene, stat, panel->transform()));
     sheet->PointText = add_text(scene, "Point", panel->transform());
@@ -107,7 +107,7 @@ void build_tips(engine::Scene& scene, engine::Object& hud) {
 
 void build_battle_session_and_hud(engine::Scene& scene, engine::Object& hud,
                                   engine::Object& screens) {
-    scene.create_object("LanguageMgr")->add_component<LanguageMgr>();
+    scene.create_object("LanguageMgr")->add_component<record::LanguageMgr>();
     build_sheet(scene);
     build_message_lines(scene, hud);
     build_own_panel(scene, hud);
@@ -115,7 +115,7 @@ void build_battle_session_and_hud(engine::Scene& scene, engine::Object& hud,
     build_tips(scene, hud);
     scene.create_object("KeyTuto", &hud.transform())->add_component<world::KeyTuto>();
 
-    auto* session = scene.create_object("CMainTitle")->add_component<CMainTitle>();
+    auto* session = scene.create_object("CMainTitle")->add_component<battle::CMainTitle>();
     session->DieImage = child(screens, "DieImage");
     session->LoadingImage = child(screens, "LoadingImage");
     session->FullImage = child(screens, "FullImage");

@@ -131,7 +131,7 @@ void build_battle(engine::Scene& scene, int build_index) {
     }
     if (const engine::Template* t = engine::find_template(kPlayerTemplate))
         manager->playerTemplate = *t;
-    manager->local_player_factory = &world::MyPlayer::add_to;
+    manager->local_player_factory = &player::MyPlayer::add_to;
 
     const engine::Ref<world::BattleManager> registry(manager);
     attack->on_click().add_listener(registry, [registry] {

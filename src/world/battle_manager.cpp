@@ -13,9 +13,9 @@
 #include "engine/runtime.hpp"
 #include "engine/settings.hpp"
 #include "engine/time.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "protocol/packet_sender.hpp"
 #include "world/cam_follow.hpp"
 #include "world/local_player.hpp"
 #include "world/network_obj.hpp"
@@ -91,7 +91,7 @@ FloorHit cast_floor(float x, float z) {
 
 void BattleManager::awake() {
     engine::claim_current(current, this, engine::LogLevel::error, "Not Single BattleManager");
-    Serverindex = SecurityPlayerPrefs::GetInt(StoredKey::svid, 0);
+    Serverindex = record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0);
 }
 
 void BattleManager::on_disable() {
@@ -204,7 +204,7 @@ bool BattleManager::floor_or_respawn(int kind, std::int32_t sn, std::int32_t lev
             break;
     }
     // The server moves the unit and announces it again; nothing is created now.
-    CPacketSender::RESPAWN_REQ_SEND(sn, engine::Vector3(x, kRayHeight, z));
+    protocol::CPacketSender::RESPAWN_REQ_SEND(sn, engine::Vector3(x, kRayHeight, z));
     return false;
 }
 
@@ -477,7 +477,7 @@ void BattleManager::SkillBtnDisactive() {
 
 void BattleManager::CreateFirst() {
     if (LocalPlayer* me = myPlayer.get())
-        CPacketSender::MOVING_USER_REQ_SEND(m_MySN, me->transform().position());
+        protocol::CPacketSender::MOVING_USER_REQ_SEND(m_MySN, me->transform().position());
 }
 
 }  // namespace world

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace hud {
+namespace world {
 
 std::string number_text(float value) {
     if (!std::isfinite(value))
@@ -53,4 +53,4 @@ engine::Color fade_step(const engine::Color& current, bool showing, const engine
     return engine::lerp(current, kLineHidden, dt);
 }
 
-}  // namespace hud
+}  // namespace world

@@ -6,7 +6,7 @@
 
 #include "engine/math.hpp"
 
-namespace hud {
+namespace world {
 
 // A gauge value as the panels write it: whole values without decimals ("85"), others in the
 // shortest form that reads back ("37.5"). Non-finite values read as 0.
@@ -36,4 +36,4 @@ inline constexpr engine::Color kLineHidden{0.0f, 0.0f, 0.0f, 0.0f};
 engine::Color fade_step(const engine::Color& current, bool showing, const engine::Color& shown,
                         float dt);
 
-}  // namespace hud
+}  // namespace world

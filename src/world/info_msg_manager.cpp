@@ -27,9 +27,9 @@ void InfoMsgManager::awake() {
 void InfoMsgManager::update() {
     const float dt = engine::time().delta_time();
     if (engine::Text* t = msgtex.get())
-        t->set_color(hud::fade_step(t->color(), IsActiveText, hud::kFirstLineShown, dt));
+        t->set_color(fade_step(t->color(), IsActiveText, kFirstLineShown, dt));
     if (engine::Text* t = msgtex2.get()) {
-        t->set_color(hud::fade_step(t->color(), IsActiveText2, hud::kSecondLineShown, dt));
+        t->set_color(fade_step(t->color(), IsActiveText2, kSecondLineShown, dt));
     }
 }
 
@@ -43,9 +43,9 @@ void InfoMsgManager::OnTextMsg(std::string_view msg) {
 }
 
 void InfoMsgManager::DieMsg(std::string_view KillName, std::string_view DieName) {
-    show_second_line(hud::kill_notice(KillName, DieName, LanguageMgr::GetMsg(kMsgDiedAlone),
-                                      LanguageMgr::GetMsg(kMsgKillJoiner),
-                                      LanguageMgr::GetMsg(kMsgKilled)));
+    show_second_line(kill_notice(KillName, DieName, record::LanguageMgr::GetMsg(kMsgDiedAlone),
+                                 record::LanguageMgr::GetMsg(kMsgKillJoiner),
+                                 record::LanguageMgr::GetMsg(kMsgKilled)));
 }
 
 void InfoMsgManager::OnTextMsg2(std::string_view msg) {

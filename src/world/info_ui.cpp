@@ -25,12 +25,12 @@ SliderReading set_slider(engine::Slider* slider, float value, float maximum) {
 void show_gauge(engine::Slider* slider, engine::Text* text, float value, float maximum) {
     const SliderReading shown = set_slider(slider, value, maximum);
     if (text != nullptr)
-        text->set_text(hud::gauge_text(shown.value, shown.maximum));
+        text->set_text(gauge_text(shown.value, shown.maximum));
 }
 
 void InfoUI::start() {
     if (engine::Text* t = IDText.get())
-        t->set_text(SecurityPlayerPrefs::GetString(StoredKey::ID, "???"));
+        t->set_text(record::SecurityPlayerPrefs::GetString(record::StoredKey::ID, "???"));
 }
 
 void InfoUI::fixed_update() {
@@ -47,8 +47,8 @@ void InfoUI::fixed_update() {
     if (hp != nullptr)
         hp->set_value(0.0f);
     if (engine::Text* t = HpText.get()) {
-        t->set_text(hp != nullptr ? hud::gauge_text(hp->value(), hp->max_value())
-                                  : hud::gauge_text(0.0f, 0.0f));
+        t->set_text(hp != nullptr ? gauge_text(hp->value(), hp->max_value())
+                                  : gauge_text(0.0f, 0.0f));
     }
 }
 
@@ -62,11 +62,11 @@ void InfoUI::refresh(LocalPlayer& player) {
     show_gauge(ColdSlider.get(), ColdText.get(), static_cast<float>(player.GetCold()),
                static_cast<float>(player.GetMaxCol()));
     if (engine::Text* t = LevelText.get())
-        t->set_text(hud::level_text(player.m_Level));
+        t->set_text(level_text(player.m_Level));
     const float need = static_cast<float>(experience_curve()(player.m_Level));
     const SliderReading exp = set_slider(ExpSlider.get(), static_cast<float>(player.m_Exp), need);
     if (engine::Text* t = ExpText.get())
-        t->set_text(hud::exp_text(exp.value, exp.maximum));
+        t->set_text(exp_text(exp.value, exp.maximum));
 }
 
 }  // namespace world

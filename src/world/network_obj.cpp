@@ -208,7 +208,7 @@ void NetworkObj::Targetnull() {
     if (!target)
         return;
     target.reset();
-    CPacketSender::ATTACKSTART_REQ_SEND(-1);
+    protocol::CPacketSender::ATTACKSTART_REQ_SEND(-1);
 }
 
 void NetworkObj::FindEnemy() {
@@ -234,7 +234,7 @@ void NetworkObj::FindEnemy() {
         return;
     target = &best->transform();
     m_targetSn = best->m_SN;
-    CPacketSender::ATTACKSTART_REQ_SEND(m_targetSn);
+    protocol::CPacketSender::ATTACKSTART_REQ_SEND(m_targetSn);
 }
 
 NetworkObj* NetworkObj::target_unit() const {
@@ -259,7 +259,7 @@ void NetworkObj::aniAttack(float timedelay, std::uint8_t Index) {
     if (ObjType == kKindMonster) {
         const NetworkObj* victim = t->object().get_component<NetworkObj>();
         if (victim != nullptr && victim->m_SN == own_sn())
-            CPacketSender::SETHP_ME_REQ_SEND(m_SN);
+            protocol::CPacketSender::SETHP_ME_REQ_SEND(m_SN);
     }
 }
 

@@ -68,7 +68,7 @@ int double_yield_range(int weapon) {
 }
 
 void ObjectState::awake() {
-    UnitName = LanguageMgr::GetMsg(nameIndex);
+    UnitName = record::LanguageMgr::GetMsg(nameIndex);
     soundplayer = object().get_component_in_children<ObjSoundPlayer>(true);
 }
 
@@ -144,8 +144,8 @@ void ObjectState::HitItem(DamageText* damText) {
     if (reward->item_type == kItemLeaf)
         TipListManager::set_index(kTipFirstFruit);
     if (damText != nullptr) {
-        damText->OnDamageText(LanguageMgr::GetMsg(reward->message) + (doubled ? " +2" : " +1"),
-                              doubled);
+        damText->OnDamageText(
+            record::LanguageMgr::GetMsg(reward->message) + (doubled ? " +2" : " +1"), doubled);
     }
     if (engine::Animator* a = get_component<engine::Animator>())
         a->set_trigger("hit");

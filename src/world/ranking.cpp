@@ -37,7 +37,7 @@ engine::Ref<RankManager> RankManager::current;
 void RankManager::awake() {
     engine::claim_current(current, this, engine::LogLevel::error, "Not Single RankManager");
     // A new match starts with no points, whichever panel holds `current`.
-    SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, 0);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::ClashRating, 0);
 }
 
 void RankManager::ClearRank() {
@@ -67,12 +67,12 @@ void RankManager::AddRank(std::int32_t Rank, std::string_view name, std::int32_t
 
 void RankManager::MyRank(std::int32_t Rank, std::int32_t total, std::int32_t point) {
     if (engine::Text* line = myRank.get()) {
-        line->set_text(
-            fmt::format("#{0}/{1}  {2} {3}", Rank, total, LanguageMgr::GetMsg(kMsgMyScore), point));
+        line->set_text(fmt::format("#{0}/{1}  {2} {3}", Rank, total,
+                                   record::LanguageMgr::GetMsg(kMsgMyScore), point));
     }
     currentRank = Rank;
     TotalRank = total;
-    SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, point);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::ClashRating, point);
     Point = point;
     if (const std::int32_t trophy = PointTrophy(point); trophy >= 0)
         trophy_award()(trophy);

@@ -29,7 +29,7 @@ void TargetUI::fixed_update() {
                state != nullptr ? static_cast<float>(state->currentHp) : 0.0f,
                state != nullptr ? static_cast<float>(state->maxHp) : 0.0f);
     if (engine::Text* t = LevelText.get())
-        t->set_text(hud::level_text(unit->m_Level));
+        t->set_text(level_text(unit->m_Level));
 }
 
 void TargetFloor::update() {

@@ -23,7 +23,7 @@ void TipListManager::show_tip(int i) {
         image->set_sprite(spriteArray[static_cast<std::size_t>(i)]);
     if (i <= kLastTextTip) {
         if (engine::Text* text = TipText.get())
-            text->set_text(LanguageMgr::GetMsg(kFirstTipMessage + i));
+            text->set_text(record::LanguageMgr::GetMsg(kFirstTipMessage + i));
     }
     if (i == kLastTextTip)
         invoke("DisableThis", kRemoveSeconds, [this] { DisableThis(); });

@@ -4,8 +4,8 @@
 #include "engine/log.hpp"
 #include "engine/math_transform.hpp"
 #include "engine/time.hpp"
-#include "record/language_mgr.hpp"
 #include "protocol/packet_sender.hpp"
+#include "record/language_mgr.hpp"
 #include "world/info_msg_manager.hpp"
 
 namespace world {
@@ -55,12 +55,12 @@ void Weather::update() {
     TimeUpdateTimer += dt;
     if (TimeUpdateTimer >= kGameTimeRequestSeconds) {
         TimeUpdateTimer = 0.0f;
-        CPacketSender::GAMETIME_REQ_SEND();
+        protocol::CPacketSender::GAMETIME_REQ_SEND();
     }
     GameTimer += dt;
     if (GameTimer > kCycleSeconds) {
         GameTimer = 0.0f;
-        InfoMsgManager::show(LanguageMgr::GetMsg(kMsgMorning));
+        InfoMsgManager::show(record::LanguageMgr::GetMsg(kMsgMorning));
         return;
     }
     if (GameTimer > kNightBegins)
@@ -85,7 +85,7 @@ void Weather::night(float dt) {
     }
     if (IsSunMoon) {
         IsSunMoon = false;
-        InfoMsgManager::show(LanguageMgr::GetMsg(kMsgNight));
+        InfoMsgManager::show(record::LanguageMgr::GetMsg(kMsgNight));
         engine::render_settings().fog = true;
     }
     if (n > kSolidBackgroundAfter)

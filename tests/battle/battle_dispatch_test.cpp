@@ -95,7 +95,9 @@ class DispatchTest : public ::testing::Test {
         scene->session->on_recv(msg);
     }
     world::NetworkObj* unit(std::int32_t sn) const { return scene->registry->FindUser(sn); }
-    Chatting* chat(std::int32_t sn) const { return unit(sn)->get_component<Chatting>(); }
+    battle::Chatting* chat(std::int32_t sn) const {
+        return unit(sn)->get_component<battle::Chatting>();
+    }
     std::vector<Sent> sent(std::int16_t id) {
         advance(server.get(), 0.02f);
         pump_until(
@@ -222,7 +224,7 @@ TEST_F(DispatchTest, AnimationsNamesChatAndEquipment) {
     EXPECT_TRUE(chat(kRival)->MsgText->object().active_self());
     EXPECT_EQ(chat(kMe)->MsgText->text(), "echo");
     EXPECT_EQ(chat(kRival)->IDText->text(), "Zed");
-    EXPECT_EQ(chat(kRival)->IDText->color(), Chatting::kTeam2Colour);
+    EXPECT_EQ(chat(kRival)->IDText->color(), battle::Chatting::kTeam2Colour);
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(6));
     send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
     EXPECT_EQ(calls.log,
@@ -299,7 +301,7 @@ TEST_F(DispatchTest, MessagesTheClientDoesNotHandleAreIgnored) {
 }
 
 TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
-    using namespace battle::reward_item;
+    using namespace battle;
     struct Case {
         std::int32_t level;
         std::int64_t exp;  // 5 x level, and the row's extra

@@ -107,7 +107,7 @@ inline Kestrel::CPacket packet(std::int16_t id, const Body& fields = Body()) {
 }
 
 // Hands one message to the session's dispatcher, as the connection manager would.
-inline void deliver(CMainTitle& session, std::int16_t id, const Body& fields = Body()) {
+inline void deliver(battle::CMainTitle& session, std::int16_t id, const Body& fields = Body()) {
     Kestrel::CPacket msg = packet(id, fields);
     session.on_recv(msg);
 }
@@ -268,7 +268,7 @@ inline bool load_scene_without_session(int build_index, float dt) {
     engine::settings().set_override("battle.port", "1");
     if (!engine::runtime().load_scene_now(build_index))
         return false;
-    if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
+    if (battle::CMainTitle* session = engine::find_object_of_type<battle::CMainTitle>(true))
         engine::destroy(&session->object());
     engine::testing::step_frames(1, dt);
     return true;
@@ -276,9 +276,9 @@ inline bool load_scene_without_session(int build_index, float dt) {
 
 // A connection manager of its own, connected to `server` through the battle settings;
 // nullptr when it does not connect.
-inline CNetworkManager* connect_manager(LoopbackServer& server) {
+inline Kestrel::CNetworkManager* connect_manager(LoopbackServer& server) {
     engine::settings().set_override("battle.port", std::to_string(server.port()));
-    auto* manager = engine::create_object("net")->add_component<CNetworkManager>();
+    auto* manager = engine::create_object("net")->add_component<Kestrel::CNetworkManager>();
     manager->connect(0);
     const bool connected =
         pump_until(&server, [&] { return server.has_client() && manager->is_connected(); });
@@ -307,7 +307,7 @@ class SentReader {
     }
     void fence() {
         const std::int32_t mark = ++fences_;
-        CPacketSender::HEART_SEND_REQ_SEND(mark);
+        protocol::CPacketSender::HEART_SEND_REQ_SEND(mark);
         ASSERT_TRUE(pump_until(server_, [&] {
             const auto hearts = server_->received(battle_server::msg::HEART_SEND);
             return !hearts.empty() && hearts.back().i32(0) == mark;
@@ -328,8 +328,8 @@ struct BattleScene {
     engine::Text* line1 = nullptr;
     engine::Text* line2 = nullptr;
     world::TipListManager* tips = nullptr;
-    SaveDataMgr* sheet = nullptr;
-    CMainTitle* session = nullptr;
+    record::SaveDataMgr* sheet = nullptr;
+    battle::CMainTitle* session = nullptr;
     engine::Object* die_image = nullptr;
     engine::Object* loading_image = nullptr;
     engine::Object* full_image = nullptr;
@@ -344,7 +344,7 @@ struct BattleScene {
 
         registry = engine::create_object("BattleManager")->add_component<world::BattleManager>();
         registry->playerTemplate = unit_template("Player");
-        registry->local_player_factory = &world::MyPlayer::add_to;
+        registry->local_player_factory = &player::MyPlayer::add_to;
         for (auto& t : registry->MonsterTemplates)
             t = unit_template("Monster");
         registry->ObjTemplates.assign(8, unit_template("Thing"));
@@ -362,7 +362,7 @@ struct BattleScene {
             for (int i = 0; i < 6; ++i)
                 tips->spriteArray.push_back("tip" + std::to_string(i));
         }
-        sheet = engine::create_object("SaveDataMgr")->add_component<SaveDataMgr>();
+        sheet = engine::create_object("SaveDataMgr")->add_component<record::SaveDataMgr>();
         if (with_session)
             add_session();
     }
@@ -375,7 +375,7 @@ struct BattleScene {
         for (engine::Object* image : {die_image, loading_image, full_image})
             image->set_active(false);
         engine::DeferredWake wait;
-        session = o->add_component<CMainTitle>();
+        session = o->add_component<battle::CMainTitle>();
         session->DieImage = die_image;
         session->LoadingImage = loading_image;
         session->FullImage = full_image;
@@ -482,10 +482,10 @@ inline void fresh_engine(std::uint16_t port) {
 // The local player's experience in all: what the stored level took, and the experience
 // within it.
 inline std::int64_t stored_experience() {
-    const std::int32_t level = SecurityPlayerPrefs::GetInt(StoredKey::LV, 1);
-    std::int64_t total = SecurityPlayerPrefs::GetInt(StoredKey::EXP, 0);
+    const std::int32_t level = record::SecurityPlayerPrefs::GetInt(record::StoredKey::LV, 1);
+    std::int64_t total = record::SecurityPlayerPrefs::GetInt(record::StoredKey::EXP, 0);
     for (std::int32_t l = 1; l < level; ++l)
-        total += world::MyPlayer::GetMaxExp(l);
+        total += player::MyPlayer::GetMaxExp(l);
     return total;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using battle::MonsterReward;
 using battle::RewardItem;
-using namespace battle::reward_item;
+using namespace battle;
 
 struct RewardRow {
     int level;

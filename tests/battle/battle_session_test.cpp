@@ -38,9 +38,9 @@ class SessionTest : public ::testing::Test {
         ASSERT_TRUE(pump_until(server.get(), [&] { return scene->session->IsConnectPlayer; }));
     }
     // The local player at (x, z), as the registry knows it after the server's answer.
-    world::MyPlayer* own_unit(std::int32_t sn, float x, float z) {
+    player::MyPlayer* own_unit(std::int32_t sn, float x, float z) {
         deliver(*scene->session, id::USERINFO, unit_info(sn, 1, 100, 100, x, z, -1, 3));
-        return world::local_player();
+        return player::local_player();
     }
 
     std::unique_ptr<LoopbackServer> server;
@@ -53,7 +53,7 @@ TEST_F(SessionTest, VersionRequestOnConnectThenRoomZeroOnMatch) {
     EXPECT_EQ(ver.fields.size(), 2u);
     EXPECT_EQ(ver.i16(0), 4102);
     EXPECT_FALSE(scene->loading_image->active_self());
-    EXPECT_EQ(scene->session->user_state(), CMainTitle::USER_STATE::WAITING_MATCHING);
+    EXPECT_EQ(scene->session->user_state(), battle::CMainTitle::USER_STATE::WAITING_MATCHING);
     server->send(id::PROGRAM_VER, Body().i8(1));
     ASSERT_TRUE(
         pump_until(server.get(), [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
@@ -84,7 +84,7 @@ TEST_F(SessionTest, TheStoredServerIndexPicksTheHost) {
                 std::string(i == 0 ? "\"" : ", \"") + (i == c.host ? "127.0.0.1" : "::1") + "\"";
         engine::settings().load_text("[battle]\nhosts = [" + hosts + "]\n");
         if (c.svid)
-            SecurityPlayerPrefs::SetInt("svid", *c.svid);
+            record::SecurityPlayerPrefs::SetInt("svid", *c.svid);
         connect();
         EXPECT_EQ(server->received(id::PROGRAM_VER).size(), 1u);
     }
@@ -134,8 +134,8 @@ TEST_F(SessionTest, RoomFullShowsItsImageAndReturns) {
 }
 
 TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
-    SecurityPlayerPrefs::SetString("ID", "Mira");
-    SecurityPlayerPrefs::SetInt("LV", 12);
+    record::SecurityPlayerPrefs::SetString("ID", "Mira");
+    record::SecurityPlayerPrefs::SetInt("LV", 12);
     std::vector<std::string> calls;
     const engine::Connection items =
         battle::starting_items().connect([&] { calls.push_back("items"); });
@@ -270,7 +270,7 @@ TEST_F(SessionTest, NoConnectionReturnsAfterFiveSeconds) {
 }
 
 TEST_F(SessionTest, NoServerForTheStoredIndexReturnsAfterFiveSeconds) {
-    SecurityPlayerPrefs::SetInt("svid", 9);
+    record::SecurityPlayerPrefs::SetInt("svid", 9);
     scene = std::make_unique<BattleScene>();
     advance(nullptr, 5.1f);
     EXPECT_TRUE(scene->lobby_loaded());
@@ -286,8 +286,8 @@ TEST_F(SessionTest, DieScreenShowsOnce) {
 
 TEST_F(SessionTest, DuplicateSessionLeavesTheFirstCurrent) {
     connect();
-    engine::create_object("second")->add_component<CMainTitle>();
-    EXPECT_EQ(CMainTitle::current.get(), scene->session);
+    engine::create_object("second")->add_component<battle::CMainTitle>();
+    EXPECT_EQ(battle::CMainTitle::current.get(), scene->session);
     EXPECT_TRUE(engine::journal().contains(engine::JournalKind::log_info, "NotSingle CMainTitle"));
 }
 
@@ -311,7 +311,7 @@ TEST_F(SessionTest, ResumePenaltyByTimeAway) {
         const engine::Connection countdown =
             battle::countdown_shorten().connect([&](std::int32_t s) { shortened.push_back(s); });
         join(5);
-        world::MyPlayer* me = own_unit(5, 100.0f, 100.0f);
+        player::MyPlayer* me = own_unit(5, 100.0f, 100.0f);
         ASSERT_NE(me, nullptr);
         me->ManaSetting(true);
         const std::int32_t cold = me->GetCold();

@@ -27,7 +27,7 @@ constexpr engine::Color kTemplateColour{0.2f, 0.8f, 0.2f, 1.0f};
 // A player character carrying a bubble and a name label in the template's colour.
 struct Character {
     world::NetworkObj* unit = nullptr;
-    Chatting* chat = nullptr;
+    battle::Chatting* chat = nullptr;
     engine::Text* label = nullptr;
     engine::Text* bubble = nullptr;
 
@@ -83,8 +83,8 @@ TEST_F(ChatTest, ANewLineReplacesTheOldAndTheBubbleHidesSevenSecondsAfterTheLate
 }
 
 TEST_F(ChatTest, TheNameLabelTakesTheColourOfTeamsOneAndTwoOnly) {
-    constexpr engine::Color red = Chatting::kTeam1Colour;
-    constexpr engine::Color blue = Chatting::kTeam2Colour;
+    constexpr engine::Color red = battle::Chatting::kTeam1Colour;
+    constexpr engine::Color blue = battle::Chatting::kTeam2Colour;
     struct Case {
         const char* what;
         std::vector<std::int32_t> teams;
@@ -117,7 +117,7 @@ TEST_F(ChatTest, TheNameLabelTakesTheColourOfTeamsOneAndTwoOnly) {
 
 TEST_F(ChatTest, PiecesMissingFromTheTemplateAreSkipped) {
     engine::Object* o = remote_player("Bare");
-    auto* chat = o->add_component<Chatting>();
+    auto* chat = o->add_component<battle::Chatting>();
     chat->SetMsg("x");
     chat->SetID("y", 1);
     step_seconds(7.5f);
@@ -125,12 +125,12 @@ TEST_F(ChatTest, PiecesMissingFromTheTemplateAreSkipped) {
 }
 
 TEST_F(ChatTest, TheOwnLineShowsAsTypedAndTheFieldEmpties) {
-    ASSERT_NE(CPacketSender::CheckList(kRude), kRude);
+    ASSERT_NE(protocol::CPacketSender::CheckList(kRude), kRude);
     hud_test::LocalPlayer me;
     Character own(me.player->object());
     Character rival(*remote_player("Rival"));
     engine::Object* hud = engine::create_object("HUD");
-    auto* send = hud->add_component<ChatMsgSend>();
+    auto* send = hud->add_component<battle::ChatMsgSend>();
     auto* field =
         engine::create_object("Input", &hud->transform())->add_component<engine::InputField>();
     send->inputText = field;
@@ -176,13 +176,13 @@ TEST_F(ChatTest, BeforeTheOwnUnitExistsTheLineIsStillClearedAndNoBubbleShows) {
                 engine::create_object("BattleManager")->add_component<world::BattleManager>();
             if (k.player) {
                 engine::Object* body = engine::create_object("Player");
-                auto* player = body->add_component<world::MyPlayer>();
+                auto* player = body->add_component<player::MyPlayer>();
                 registry->myPlayer = player;
                 if (k.player_chat)
                     battle::add_player_chat(*body);
             }
         }
-        auto* send = engine::create_object("HUD")->add_component<ChatMsgSend>();
+        auto* send = engine::create_object("HUD")->add_component<battle::ChatMsgSend>();
         engine::InputField* field = nullptr;
         if (k.field) {
             field = engine::create_object("Input")->add_component<engine::InputField>();
@@ -195,8 +195,8 @@ TEST_F(ChatTest, BeforeTheOwnUnitExistsTheLineIsStillClearedAndNoBubbleShows) {
         }
         EXPECT_FALSE(other.bubble_shown());
         if (k.player_chat) {
-            world::MyPlayer* me = world::local_player();
-            auto* own = me->get_component<Chatting>();
+            player::MyPlayer* me = player::local_player();
+            auto* own = me->get_component<battle::Chatting>();
             EXPECT_EQ(own->MsgText->text(), "hello");
         }
     }
@@ -207,18 +207,18 @@ TEST_F(ChatTest, TheDispatcherFindsTheBubbleAndLabelOnTheUnit) {
     engine::Object* monster = engine::create_object("Goblin");
     auto* plain = monster->add_component<world::NetworkObj>();
 
-    Chatting* found = c.unit->get_component<Chatting>();
+    battle::Chatting* found = c.unit->get_component<battle::Chatting>();
     ASSERT_EQ(found, c.chat);
-    EXPECT_EQ(plain->get_component<Chatting>(), nullptr);
+    EXPECT_EQ(plain->get_component<battle::Chatting>(), nullptr);
     found->SetMsg("over here");
     found->SetID("Zed", 2);
     EXPECT_EQ(c.bubble->text(), "over here");
     EXPECT_TRUE(c.bubble_shown());
     EXPECT_EQ(c.label->text(), "Zed");
-    EXPECT_EQ(c.label->color(), Chatting::kTeam2Colour);
+    EXPECT_EQ(c.label->color(), battle::Chatting::kTeam2Colour);
 
     // Once the unit is gone its chat is gone with it.
-    const engine::Ref<Chatting> chat(c.chat);
+    const engine::Ref<battle::Chatting> chat(c.chat);
     engine::destroy(c.chat->object());
     EXPECT_FALSE(chat);
 }

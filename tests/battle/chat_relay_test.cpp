@@ -35,7 +35,7 @@ class ChatRelayTest : public ::testing::Test {
             engine::create_object("Input", &hud->transform())->add_component<engine::InputField>();
         {
             engine::DeferredWake wait;
-            chat = hud->add_component<ChatMsgSend>();
+            chat = hud->add_component<battle::ChatMsgSend>();
             chat->inputText = field;
         }
         ASSERT_TRUE(
@@ -50,9 +50,9 @@ class ChatRelayTest : public ::testing::Test {
         ASSERT_NE(chat_of(kRival), nullptr);
         server->clear();
     }
-    Chatting* chat_of(std::int32_t sn) const {
+    battle::Chatting* chat_of(std::int32_t sn) const {
         world::NetworkObj* unit = scene->registry->FindUser(sn);
-        return unit != nullptr ? unit->get_component<Chatting>() : nullptr;
+        return unit != nullptr ? unit->get_component<battle::Chatting>() : nullptr;
     }
     engine::Text* bubble(std::int32_t sn) const { return chat_of(sn)->MsgText.get(); }
     engine::Text* label(std::int32_t sn) const { return chat_of(sn)->IDText.get(); }
@@ -69,12 +69,12 @@ class ChatRelayTest : public ::testing::Test {
 
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<BattleScene> scene;
-    ChatMsgSend* chat = nullptr;
+    battle::ChatMsgSend* chat = nullptr;
     engine::InputField* field = nullptr;
 };
 
 TEST_F(ChatRelayTest, TheSenderSeesItsWordsUnmaskedAndTheRoomGetsThemFiltered) {
-    const std::string masked = CPacketSender::CheckList(kRude);
+    const std::string masked = protocol::CPacketSender::CheckList(kRude);
     ASSERT_NE(masked, kRude);
     field->set_text(kRude);
     chat->MsgSend(field->text());
@@ -99,7 +99,7 @@ TEST_F(ChatRelayTest, RelayedLinesAndNamesLandOnTheSpeaker) {
     deliver(*scene->session, id::USERID, Body().i32(kRival).str("Zed").i32(2));
     deliver(*scene->session, id::CHAT_MSG, Body().i32(kRival).str("over here"));
     EXPECT_EQ(label(kRival)->text(), "Zed");
-    EXPECT_EQ(label(kRival)->color(), Chatting::kTeam2Colour);
+    EXPECT_EQ(label(kRival)->color(), battle::Chatting::kTeam2Colour);
     EXPECT_TRUE(label(kRival)->object().active_self());
     EXPECT_EQ(scene->registry->FindUser(kRival)->objstate->UnitName, "Zed");
     EXPECT_EQ(bubble(kRival)->text(), "over here");
@@ -108,7 +108,7 @@ TEST_F(ChatRelayTest, RelayedLinesAndNamesLandOnTheSpeaker) {
     // A later name for team 0 keeps the colour; a monster has no chat and keeps its name.
     deliver(*scene->session, id::USERID, Body().i32(kRival).str("Zed2").i32(0));
     EXPECT_EQ(label(kRival)->text(), "Zed2");
-    EXPECT_EQ(label(kRival)->color(), Chatting::kTeam2Colour);
+    EXPECT_EQ(label(kRival)->color(), battle::Chatting::kTeam2Colour);
     const std::string goblin_name = scene->registry->FindUser(kGoblin)->objstate->UnitName;
     deliver(*scene->session, id::USERID, Body().i32(kGoblin).str("Nope").i32(1));
     deliver(*scene->session, id::CHAT_MSG, Body().i32(kGoblin).str("grr"));

@@ -56,7 +56,7 @@ TEST(BattleFlow, JoinThenNameAndLevelAfterOneSecondAndReportsAfterTwo) {
     expect_delay(joined_at, b.first_sent(id::ID_CHANGE), 1.0, "name and level");
     expect_delay(joined_at, b.first_sent(id::STATE_CHANGE), 2.0, "stats");
 
-    const SaveDataMgr* sheet = SaveDataMgr::current.get();
+    const record::SaveDataMgr* sheet = record::SaveDataMgr::current.get();
     ASSERT_NE(sheet, nullptr);
     const auto names = b.relay().client_frames(id::ID_CHANGE);
     ASSERT_EQ(names.size(), 1u);
@@ -186,7 +186,7 @@ TEST_P(ResumePenalty, ByTimeAway) {
     b.join_and_spawn();
     b.run_for(2.5);  // past the join's reports
 
-    world::MyPlayer* me = b.me();
+    player::MyPlayer* me = b.me();
     ASSERT_NE(me, nullptr);
     const std::int32_t cold = me->GetCold();
     const std::int32_t mana = me->GetMana();

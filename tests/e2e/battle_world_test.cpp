@@ -256,7 +256,7 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     ASSERT_TRUE(b.drain());
 
     // The weakest monster in view is the target.
-    world::MyPlayer* me = b.me();
+    player::MyPlayer* me = b.me();
     world::NetworkObj* monster = nullptr;
     for (const auto& ref : b.registry()->GetPlayerList()) {
         world::NetworkObj* u = ref.get();
@@ -275,7 +275,7 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     // One strike: the server's new value waits for the hit moment.
     const std::int32_t shown = hp->currentHp;
     const std::size_t replies = b.relay().server_frames(id::SETHP).size();
-    CPacketSender::SETHP_REQ_SEND(sn);
+    protocol::CPacketSender::SETHP_REQ_SEND(sn);
     ASSERT_TRUE(
         b.run_until([&] { return b.relay().server_frames(id::SETHP).size() > replies; }, 5));
     ASSERT_TRUE(b.drain());
@@ -307,7 +307,7 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
         return false;
     };
     for (int i = 0; i < 400 && !died(); ++i) {
-        CPacketSender::SETHP_REQ_SEND(sn);
+        protocol::CPacketSender::SETHP_REQ_SEND(sn);
         b.run_for(0.05);
     }
     ASSERT_TRUE(died()) << "the monster did not die: level " << level << ", hp " << hp->currentHp

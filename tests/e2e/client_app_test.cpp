@@ -91,7 +91,7 @@ TEST(ClientStart, BattleSceneByStoredServer) {
         EXPECT_EQ(app::Client::battle_scene_for(svid), scene) << svid;
 
     engine::testing::reset_engine();
-    SecurityPlayerPrefs::SetInt("svid", 4);
+    record::SecurityPlayerPrefs::SetInt("svid", 4);
     EXPECT_EQ(app::Client::start_scene(), 5);
 }
 
@@ -134,7 +134,7 @@ TEST(ClientStart, AProfileFolderKeepsTheStoreBetweenRuns) {
         app::Client c(o);
         std::string error;
         ASSERT_TRUE(c.start(&error)) << error;
-        SecurityPlayerPrefs::SetInt("svid", 5);
+        record::SecurityPlayerPrefs::SetInt("svid", 5);
         c.shutdown();
     }
     {
@@ -142,7 +142,7 @@ TEST(ClientStart, AProfileFolderKeepsTheStoreBetweenRuns) {
         app::Client c(o);
         std::string error;
         ASSERT_TRUE(c.start(&error)) << error;
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt("svid", 0), 5);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt("svid", 0), 5);
         EXPECT_EQ(app::Client::start_scene(), 6);
     }
     std::filesystem::remove_all(dir);

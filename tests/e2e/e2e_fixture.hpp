@@ -127,9 +127,9 @@ class Battle {
     app::Client& client() { return *client_; }
     Relay& relay() { return *relay_; }
     std::uint16_t server_port() const { return server_->port(); }
-    CMainTitle* session() const { return CMainTitle::current.get(); }
+    battle::CMainTitle* session() const { return battle::CMainTitle::current.get(); }
     world::BattleManager* registry() const { return world::BattleManager::current.get(); }
-    world::MyPlayer* me() const { return world::local_player(); }
+    player::MyPlayer* me() const { return player::local_player(); }
     double now() const { return engine::time().time_as_double(); }
     bool joined() const { return session() != nullptr && session()->IsConnectPlayer; }
     bool in_lobby() const { return engine::active_scene().build_index() == kLobby; }

@@ -181,10 +181,10 @@ class NetManagerTest : public NetClientTest {
 TEST_F(NetManagerTest, ADisconnectReachesTheBattleSessionOnceThenTheServiceIsRebuilt) {
     engine::Object* o = engine::create_object("battle");
     auto* session = o->add_component<TestBattleSession>();
-    CNetworkManager* m = session->manager;
+    Kestrel::CNetworkManager* m = session->manager;
     CKestrelClientService* first = m->gameserver.get();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(CNetworkManager::packet_builders_target().get(), m);
+    EXPECT_EQ(Kestrel::CNetworkManager::packet_builders_target().get(), m);
 
     // Three packets and the disconnect arrive before the next frame.
     for (std::int16_t id : {41, 42, 43})
@@ -199,7 +199,7 @@ TEST_F(NetManagerTest, ADisconnectReachesTheBattleSessionOnceThenTheServiceIsReb
     EXPECT_NE(second, first) << "a fresh client service";
     EXPECT_FALSE(m->is_connected());
     EXPECT_EQ(o->get_components<CKestrelClientService>().size(), 2u) << "the old one stays";
-    EXPECT_EQ(CNetworkManager::packet_builders_target().get(), m);
+    EXPECT_EQ(Kestrel::CNetworkManager::packet_builders_target().get(), m);
     m->Disconnect();  // not connected: nothing happens
 
     engine::testing::step_frames(2);
@@ -211,7 +211,7 @@ TEST_F(NetManagerTest, ADisconnectReachesTheBattleSessionOnceThenTheServiceIsReb
 TEST_F(NetManagerTest, ARankManagerRoutesToTheRankSessionAndStillRebuilds) {
     engine::Object* o = engine::create_object("lobby");
     auto* rank = o->add_component<TestRankSession>();
-    CNetworkManager* m = rank->manager;
+    Kestrel::CNetworkManager* m = rank->manager;
     engine::settings().load_text("[rank]\nhost = \"::1\"\nport = 49496\n");  // no IPv4: no attempt
     m->connectRankServer();
     EXPECT_TRUE(m->SaveServer);
@@ -238,12 +238,13 @@ TEST_F(NetManagerTest, EventsGoToTheSessionOfTheManagersKind) {
 TEST_F(NetManagerTest, BuildersSendThroughTheLastManagerWoken) {
     engine::Object* a = engine::create_object("a");
     engine::Object* b = engine::create_object("b");
-    CNetworkManager* first = a->add_component<CNetworkManager>();
-    CNetworkManager* second = b->add_component<CNetworkManager>();
-    EXPECT_EQ(CNetworkManager::packet_builders_target().get(), second);
+    Kestrel::CNetworkManager* first = a->add_component<Kestrel::CNetworkManager>();
+    Kestrel::CNetworkManager* second = b->add_component<Kestrel::CNetworkManager>();
+    EXPECT_EQ(Kestrel::CNetworkManager::packet_builders_target().get(), second);
     EXPECT_NE(first, second);
     engine::destroy(b);
-    EXPECT_FALSE(CNetworkManager::packet_builders_target()) << "reads empty once destroyed";
+    EXPECT_FALSE(Kestrel::CNetworkManager::packet_builders_target())
+        << "reads empty once destroyed";
 }
 
 TEST_F(NetManagerTest, AFailingDispatcherDoesNotStopTheManager) {
@@ -275,7 +276,7 @@ TEST_F(NetManagerTest, AServerIndexOutsideTheServersConnectsNothing) {
 
 TEST_F(NetManagerTest, SendWithoutAServiceFailsLikeABrokenConnection) {
     engine::Object* o = engine::create_object("battle");
-    CNetworkManager* m = o->add_component<CNetworkManager>();
+    Kestrel::CNetworkManager* m = o->add_component<Kestrel::CNetworkManager>();
     int shown = 0;
     const engine::Connection screen =
         CKestrelClientService::broken_connection_display().show_die_screen.connect(
@@ -288,7 +289,7 @@ TEST_F(NetManagerTest, SendWithoutAServiceFailsLikeABrokenConnection) {
 
 TEST(NetLogManagerTest, WritesTheThreadAndTheText) {
     engine::testing::reset_engine();
-    CLogManager::log("hello");
+    Kestrel::CLogManager::log("hello");
     const auto lines = engine::journal().texts(engine::JournalKind::log_info);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "[1] hello");

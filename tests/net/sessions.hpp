@@ -9,7 +9,7 @@
 
 namespace net_test {
 
-class RecordingSession : public NetParTitle {
+class RecordingSession : public Kestrel::NetParTitle {
   public:
     void on_recv(Kestrel::CPacket& msg) override {
         ids.push_back(msg.pop_protocol_id());
@@ -29,10 +29,10 @@ class RecordingSession : public NetParTitle {
 class TestBattleSession : public RecordingSession {
   public:
     void awake() override {
-        manager = object().add_component<CNetworkManager>();
+        manager = object().add_component<Kestrel::CNetworkManager>();
         manager->message_receiver = this;
     }
-    CNetworkManager* manager = nullptr;
+    Kestrel::CNetworkManager* manager = nullptr;
 };
 
 class TestRankSession : public TestBattleSession {

@@ -23,7 +23,7 @@ class ControlsTest : public ::testing::Test {
         scenes::register_all();
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kBattleScene));
         // No battle server here: the session would give up and return to the lobby.
-        if (CMainTitle* session = engine::find_object_of_type<CMainTitle>(true))
+        if (battle::CMainTitle* session = engine::find_object_of_type<battle::CMainTitle>(true))
             engine::destroy(&session->object());
         engine::testing::step_frames(1, 0.0f);
         registry = world::BattleManager::current.get();
@@ -32,7 +32,7 @@ class ControlsTest : public ::testing::Test {
         ASSERT_NE(events, nullptr);
         registry->m_MySN = 3;
         registry->AddPlayer(3, 100, 100, -1, {250, 0, 400}, 1);
-        me = world::local_player();
+        me = player::local_player();
         ASSERT_NE(me, nullptr);
     }
     void TearDown() override { engine::testing::reset_engine(); }
@@ -49,7 +49,7 @@ class ControlsTest : public ::testing::Test {
 
     world::BattleManager* registry = nullptr;
     engine::EventSystem* events = nullptr;
-    world::MyPlayer* me = nullptr;
+    player::MyPlayer* me = nullptr;
 };
 
 TEST_F(ControlsTest, TheJoystickPressesDragsAndReleasesForThePlayer) {

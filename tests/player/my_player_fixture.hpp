@@ -56,11 +56,11 @@ class PlayerTest : public ::testing::Test {
     world::BattleManager& bm() { return *world::BattleManager::current; }
 
     // The local player at (x, z) with the given hit points, after its first frame.
-    world::MyPlayer* spawn(float x = kX, float z = kZ, std::int32_t hp = 100,
-                           std::int32_t max_hp = 100) {
+    player::MyPlayer* spawn(float x = kX, float z = kZ, std::int32_t hp = 100,
+                            std::int32_t max_hp = 100) {
         bm().m_MySN = kMe;
         bm().AddPlayer(kMe, hp, max_hp, -1, {x, 0, z}, 3);
-        world::MyPlayer* me = world::local_player();
+        player::MyPlayer* me = player::local_player();
         if (me != nullptr)
             engine::testing::step_frames(1, 0.0f);
         return me;
@@ -87,7 +87,7 @@ class PlayerTest : public ::testing::Test {
         }
         return out;
     }
-    static std::string msg(int index) { return LanguageMgr::GetMsg(index); }
+    static std::string msg(int index) { return record::LanguageMgr::GetMsg(index); }
 
     // The day and night cycle held by day or at night for the next minute.
     static void set_day(bool day) {
@@ -99,10 +99,10 @@ class PlayerTest : public ::testing::Test {
     }
 
     static void store(std::string_view key, std::int32_t value) {
-        SecurityPlayerPrefs::SetInt(key, value);
+        record::SecurityPlayerPrefs::SetInt(key, value);
     }
     static std::int32_t stored(std::string_view key, std::int32_t fallback) {
-        return SecurityPlayerPrefs::GetInt(key, fallback);
+        return record::SecurityPlayerPrefs::GetInt(key, fallback);
     }
 
     std::unique_ptr<battle_test::LoopbackServer> server;

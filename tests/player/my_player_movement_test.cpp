@@ -48,12 +48,12 @@ TEST(JoystickToEvents, TurnsTheStickWithTheCameraSeenFromAbove) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << ", pitch " << c.pitch);
         cam->transform().set_rotation(engine::euler(c.pitch, c.yaw, 0.0f));
-        const engine::Vector3 got = world::JoystickToEvents::Do(cam->transform(), c.stick);
+        const engine::Vector3 got = player::JoystickToEvents::Do(cam->transform(), c.stick);
         expect_near(got, c.want);
         EXPECT_NEAR(engine::length(got), engine::length(c.stick), 1e-5f);
     }
     // A reference straight down has no direction seen from above: the world's axes.
-    expect_near(world::JoystickToEvents::DoDir({0, -1, 0}, {1, 0}), {1, 0, 0});
+    expect_near(player::JoystickToEvents::DoDir({0, -1, 0}, {1, 0}), {1, 0, 0});
     engine::testing::reset_engine();
 }
 
@@ -80,7 +80,7 @@ class Movement : public PlayerTest {
     engine::Vector3 here() const { return me->transform().position(); }
     engine::Vector3 destination() const { return me->m_Nav->destination(); }
 
-    world::MyPlayer* me = nullptr;
+    player::MyPlayer* me = nullptr;
     engine::Camera* camera = nullptr;
 };
 

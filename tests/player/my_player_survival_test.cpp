@@ -43,8 +43,8 @@ class SurvivalTick : public PlayerTest, public ::testing::WithParamInterface<Tic
 // Maxima of a fresh sheet: hunger 30, warmth 90.
 TEST_P(SurvivalTick, ChangesTheGaugesInOrderAndAsksForHealing) {
     const TickCase& c = GetParam();
-    store(StoredKey::svid, c.server);
-    world::MyPlayer* me = spawn(kX, kZ, c.hp, 100);
+    store(record::StoredKey::svid, c.server);
+    player::MyPlayer* me = spawn(kX, kZ, c.hp, 100);
     ASSERT_NE(me, nullptr);
     ASSERT_EQ(me->GetMaxmana(), 30);
     ASSERT_EQ(me->GetMaxCol(), 90);
@@ -154,17 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TickCase>& info) { return info.param.name; });
 
 TEST_F(PlayerTest, TheTickComesEverySixSecondsAndTakesTheMaximaFromTheSheet) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     set_day(true);
-    SaveDataMgr* sheet = SaveDataMgr::current.get();
+    record::SaveDataMgr* sheet = record::SaveDataMgr::current.get();
     ASSERT_NE(sheet, nullptr);
     engine::testing::step_seconds(6.1f, 0.02f);
     EXPECT_EQ(me->GetMana(), 28);
     EXPECT_EQ(me->GetCold(), 89);
     // New totals raise the maxima at the next tick; the gauges keep their values.
-    sheet->m_TotalState[static_cast<std::size_t>(StateID::MAN)] = 2;
-    sheet->m_TotalState[static_cast<std::size_t>(StateID::LUK)] = 1;
+    sheet->m_TotalState[static_cast<std::size_t>(record::StateID::MAN)] = 2;
+    sheet->m_TotalState[static_cast<std::size_t>(record::StateID::LUK)] = 1;
     engine::testing::step_seconds(6.0f, 0.02f);
     EXPECT_EQ(me->GetMaxmana(), 44);
     EXPECT_EQ(me->GetMaxCol(), 97);
@@ -175,7 +175,7 @@ TEST_F(PlayerTest, TheTickComesEverySixSecondsAndTakesTheMaximaFromTheSheet) {
 // ---- gauges -----------------------------------------------------------------------------
 
 TEST_F(PlayerTest, GaugesStayWithinZeroAndTheirMaximum) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     me->SetMana(-1000);
     me->SetCold(INT32_MIN);
@@ -187,7 +187,7 @@ TEST_F(PlayerTest, GaugesStayWithinZeroAndTheirMaximum) {
     EXPECT_EQ(me->GetCold(), 7);
 
     // A lower maximum takes effect at the gauge's next change.
-    SaveDataMgr::current->m_TotalState[static_cast<std::size_t>(StateID::MAN)] = -2;
+    record::SaveDataMgr::current->m_TotalState[static_cast<std::size_t>(record::StateID::MAN)] = -2;
     me->SetMaxMana();
     EXPECT_EQ(me->GetMaxmana(), 16);
     EXPECT_EQ(me->GetMana(), 30);
@@ -209,7 +209,7 @@ TEST_F(PlayerTest, GaugesStayWithinZeroAndTheirMaximum) {
 // ---- running ----------------------------------------------------------------------------
 
 TEST_F(PlayerTest, RunningCostsBothGaugesAndStopsWhenOneIsEmpty) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     engine::NavMeshAgent* nav = me->m_Nav.get();
     ASSERT_NE(nav, nullptr);
@@ -270,10 +270,10 @@ TEST_F(PlayerTest, TheLowHealthFlagFollowsHalfTheMaximum) {
     for (const DeadCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "flag " << c.flag << ", hp " << c.hp);
         if (c.flag < 0)
-            SecurityPlayerPrefs::DeleteKey(StoredKey::dead);
+            record::SecurityPlayerPrefs::DeleteKey(record::StoredKey::dead);
         else
-            store(StoredKey::dead, c.flag);
-        world::MyPlayer* me = world::local_player();
+            store(record::StoredKey::dead, c.flag);
+        player::MyPlayer* me = player::local_player();
         if (me == nullptr)
             me = spawn();
         ASSERT_NE(me, nullptr);
@@ -284,20 +284,20 @@ TEST_F(PlayerTest, TheLowHealthFlagFollowsHalfTheMaximum) {
         EXPECT_EQ(saves, before + (c.written ? 1u : 0u));
         me->DeadLoop();  // nothing changes the second time
         EXPECT_EQ(engine::prefs().save_count(), saves);
-        EXPECT_EQ(stored(StoredKey::dead, -1), c.want);
+        EXPECT_EQ(stored(record::StoredKey::dead, -1), c.want);
     }
 }
 
 TEST_F(PlayerTest, TheLowHealthCheckStartsAfterOneSecondAndRepeatsTwiceASecond) {
-    world::MyPlayer* me = spawn(kX, kZ, 40, 100);
+    player::MyPlayer* me = spawn(kX, kZ, 40, 100);
     ASSERT_NE(me, nullptr);
     engine::testing::step_seconds(0.9f, 0.02f);
-    EXPECT_EQ(stored(StoredKey::dead, -1), -1);
+    EXPECT_EQ(stored(record::StoredKey::dead, -1), -1);
     engine::testing::step_seconds(0.12f, 0.02f);
-    EXPECT_EQ(stored(StoredKey::dead, -1), 1);
+    EXPECT_EQ(stored(record::StoredKey::dead, -1), 1);
     me->objstate->currentHp = 60;
     engine::testing::step_seconds(0.52f, 0.02f);
-    EXPECT_EQ(stored(StoredKey::dead, -1), 0);
+    EXPECT_EQ(stored(record::StoredKey::dead, -1), 0);
 }
 
 // ---- campfires --------------------------------------------------------------------------
@@ -326,7 +326,7 @@ TEST_F(PlayerTest, ACampfireFindsThePlayerWithinFiveUnitsEveryThreeSeconds) {
     EXPECT_EQ(refreshes, 0);
 
     // The fire's next check comes 3 s after its last, whenever the player arrived.
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     forget_sent();
     engine::testing::step_seconds(2.8f, 0.02f);
@@ -355,7 +355,7 @@ TEST_F(PlayerTest, AFireExactlyFiveUnitsAwayDoesNotReach) {
     int refreshes = 0;
     const engine::Connection craft_list =
         player::craft_list_refresh().connect([&] { ++refreshes; });
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     bm().AddUserObject(51, 10, 10, -1, {kX, 0, kZ - 5.0f}, 7);
     forget_sent();
@@ -366,7 +366,7 @@ TEST_F(PlayerTest, AFireExactlyFiveUnitsAwayDoesNotReach) {
 }
 
 TEST_F(PlayerTest, AFireWithoutAUnitWarmsWithoutBurningDown) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     engine::Object* fire = engine::create_object("Fire");
     fire->transform().set_position({kX + 1, 0, kZ});
@@ -388,7 +388,7 @@ TEST(MyPlayerCurve, ExperiencePerLevel) {
         {80, 70000}, {81, 80000}, {90, 80000}, {91, 500000}, {5000, 500000},
     };
     for (const auto& [level, need] : cases)
-        EXPECT_EQ(world::MyPlayer::GetMaxExp(level), need) << "level " << level;
+        EXPECT_EQ(player::MyPlayer::GetMaxExp(level), need) << "level " << level;
 }
 
 struct ExpCase {
@@ -408,23 +408,23 @@ class AddExp : public PlayerTest, public ::testing::WithParamInterface<ExpCase> 
 
 TEST_P(AddExp, LevelsUpAsOftenAsItReachesAndStoresTheRest) {
     const ExpCase& c = GetParam();
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::LV, c.level));
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::EXP, c.exp));
-    store(StoredKey::apExp, c.permanent ? 1 : 0);
-    store(StoredKey::apExpEx, c.one_game ? 1 : 0);
-    world::MyPlayer* me = spawn();  // start-up adds 0
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, c.level));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::EXP, c.exp));
+    store(record::StoredKey::apExp, c.permanent ? 1 : 0);
+    store(record::StoredKey::apExpEx, c.one_game ? 1 : 0);
+    player::MyPlayer* me = spawn();  // start-up adds 0
     ASSERT_NE(me, nullptr);
     forget_sent();
     engine::journal().clear();
     me->AddExp(c.gain);
-    EXPECT_EQ(stored(StoredKey::LV, 1), c.want_level);
-    EXPECT_EQ(stored(StoredKey::EXP, 0), c.want_exp);
+    EXPECT_EQ(stored(record::StoredKey::LV, 1), c.want_level);
+    EXPECT_EQ(stored(record::StoredKey::EXP, 0), c.want_exp);
     EXPECT_EQ(firsts(id::LEVEL_UP), c.level_ups);
     EXPECT_EQ(hud_lines(), std::vector<std::string>(c.level_ups.size(), msg(398)));
     if (c.level <= 98) {
         EXPECT_EQ(me->m_Level, c.want_level);
         EXPECT_EQ(me->m_Exp, c.want_exp);
-        EXPECT_EQ(SaveDataMgr::current->GetExp(), c.want_exp);
+        EXPECT_EQ(record::SaveDataMgr::current->GetExp(), c.want_exp);
     }
 }
 
@@ -445,26 +445,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExpCase>& info) { return info.param.name; });
 
 TEST_F(PlayerTest, StartUpAppliesTheStoredExperienceOnce) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::LV, 1));
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::EXP, 25));
-    world::MyPlayer* me = spawn();
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 1));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::EXP, 25));
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->m_Level, 3);
     EXPECT_EQ(me->m_Exp, 3);
-    EXPECT_EQ(stored(StoredKey::LV, 1), 3);
+    EXPECT_EQ(stored(record::StoredKey::LV, 1), 3);
     EXPECT_EQ(firsts(id::LEVEL_UP), (std::vector<std::int32_t>{2, 3}));
 }
 
 TEST_F(PlayerTest, TheOneGameBoostHoldsForTheWholeMatchAndIsThenSpent) {
-    store(StoredKey::apExpEx, 1);
-    world::MyPlayer* me = spawn();
+    store(record::StoredKey::apExpEx, 1);
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     // Taken by the match: the store no longer offers it to the next one.
-    EXPECT_EQ(stored(StoredKey::apExpEx, -1), 0);
+    EXPECT_EQ(stored(record::StoredKey::apExpEx, -1), 0);
     me->AddExp(4);  // 4 + 2
     me->AddExp(6);  // + 6 + 3
-    EXPECT_EQ(stored(StoredKey::EXP, 0), 15 - 7);
-    EXPECT_EQ(stored(StoredKey::LV, 1), 2);
+    EXPECT_EQ(stored(record::StoredKey::EXP, 0), 15 - 7);
+    EXPECT_EQ(stored(record::StoredKey::LV, 1), 2);
 }
 
 // ---- start-up and what the player connects -----------------------------------------------
@@ -477,15 +477,15 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
     } cases[] = {{0, 3, {}, 3}, {5, 2, {2}, 2}, {2, 300, {}, 0}, {1, -1, {}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "server " << c.server << ", skin " << c.skin);
-        if (world::MyPlayer* old = world::local_player())
+        if (player::MyPlayer* old = player::local_player())
             bm().DeleteUser(old->m_SN, false);
         forget_sent();
-        store(StoredKey::svid, c.server);
-        store(StoredKey::Equipskin, c.skin);
+        store(record::StoredKey::svid, c.server);
+        store(record::StoredKey::Equipskin, c.skin);
         int claimed = 0;
         const engine::Connection claim =
-            world::equipment_claim().connect([&](world::MyPlayer&) { ++claimed; });
-        world::MyPlayer* me = spawn();
+            player::equipment_claim().connect([&](player::MyPlayer&) { ++claimed; });
+        player::MyPlayer* me = spawn();
         ASSERT_NE(me, nullptr);
         EXPECT_EQ(me->serverIndex, c.server);
         EXPECT_EQ(claimed, 1);
@@ -497,29 +497,29 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
 }
 
 TEST_F(PlayerTest, ThePlayerConnectsWhatWaitsForIt) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     // The dispatcher's kill experience goes to the player itself.
     me->AddExp(7);
-    EXPECT_EQ(stored(StoredKey::LV, 1), 2);
+    EXPECT_EQ(stored(record::StoredKey::LV, 1), 2);
     // The HUD's experience bar.
     ASSERT_TRUE(world::experience_curve().connected());
     EXPECT_EQ(world::experience_curve()(30), 1000);
     // The sheet's refresh after a stat change.
-    SaveDataMgr::current->m_TotalState[static_cast<std::size_t>(StateID::LUK)] = 3;
-    ASSERT_TRUE(SaveDataMgr::LocalPlayerRefresh().connected());
-    SaveDataMgr::LocalPlayerRefresh()();
+    record::SaveDataMgr::current->m_TotalState[static_cast<std::size_t>(record::StateID::LUK)] = 3;
+    ASSERT_TRUE(record::SaveDataMgr::LocalPlayerRefresh().connected());
+    record::SaveDataMgr::LocalPlayerRefresh()();
     EXPECT_EQ(me->GetMaxCol(), 111);
 }
 
 TEST_F(PlayerTest, WhatThePlayerConnectedEndsWithIt) {
-    world::MyPlayer* me = spawn();
+    player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
     bm().DeleteUser(me->m_SN, false);
     // Dead at once, before its memory goes at the end of the frame.
     EXPECT_FALSE(world::experience_curve().connected());
     EXPECT_EQ(world::experience_curve()(30), 0);
-    EXPECT_FALSE(SaveDataMgr::LocalPlayerRefresh().connected());
+    EXPECT_FALSE(record::SaveDataMgr::LocalPlayerRefresh().connected());
     engine::testing::step_frames(1, 0.0f);
     EXPECT_FALSE(world::experience_curve().connected());
     // A player of the next spawn connects again.

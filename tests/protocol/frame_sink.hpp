@@ -46,10 +46,10 @@ class FrameSink {
 
     // A connection manager on a new object, connected to this sink through the battle
     // settings (the runtime is stepped until the connection is made); nullptr on failure.
-    CNetworkManager* connect_manager() {
+    Kestrel::CNetworkManager* connect_manager() {
         engine::settings().set_override("battle.port", std::to_string(port_));
         engine::Object* obj = engine::create_object("battle session");
-        auto* manager = obj->add_component<CNetworkManager>();
+        auto* manager = obj->add_component<Kestrel::CNetworkManager>();
         manager->connect(0);
         for (int i = 0; i < 2000 && !(try_accept() && manager->is_connected()); ++i) {
             engine::runtime().step(0.016f);

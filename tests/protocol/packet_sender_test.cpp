@@ -56,43 +56,43 @@ class PacketSenderTest : public ::testing::Test {
 // Every builder the game has, with arguments that show the corner of its form.
 void call_every_builder() {
     const std::int32_t six[] = {3, 0, 0, 2, 1, 70000};
-    CPacketSender::PROGRAM_VER_REQ_SEND();
-    CPacketSender::CREATE_ROOM_REQ_SEND("room p2p", 8);
-    CPacketSender::ROOM_LIST_REQ_SEND();
-    CPacketSender::ROOM_EXIT_REQ_SEND();
-    CPacketSender::ROOM_CONNECT_REQ_SEND(0);
-    CPacketSender::CHAT_MSG_REQ_SEND("hi");
-    CPacketSender::MOVING_USER_REQ_SEND(7, {1.5f, 99.0f, -2.0f});
-    CPacketSender::RESPAWN_REQ_SEND(1, {1, 2, 3});
-    CPacketSender::ID_CHANGE_REQ_SEND("name", 1);
-    CPacketSender::LEVEL_UP_REQ_SEND(5);
-    CPacketSender::HEART_SEND_REQ_SEND(9);
-    CPacketSender::ATTACKSTART_REQ_SEND(-1);
-    CPacketSender::SETHP_REQ_SEND(1);
-    CPacketSender::SETHP_SKILL_REQ_SEND(1);
-    CPacketSender::SETHP_ARRAY_REQ_SEND(1);
-    CPacketSender::SETHP_ARRAY_REQ_SEND(six);
-    CPacketSender::SETHP_ME_REQ_SEND(1);
-    CPacketSender::SELF_HPDOWN_REQ_SEND(1);
-    CPacketSender::ANIMSEND_REQ_SEND(2);
-    CPacketSender::USERINFO_REQ_SEND(1);
-    CPacketSender::HPUP_REQ_REQ_SEND(-1);
-    CPacketSender::GAMETIME_REQ_SEND();
-    CPacketSender::STATE_CHANGE_REQ_SEND(six);
-    CPacketSender::CREATEOBJ_REQ_SEND(7);
-    CPacketSender::TEAM_SEND_REQ_SEND(2);
-    CPacketSender::ITEM_EQUIP_REQ(1, 0);
-    CPacketSender::EXIT_GAME_REQ_SEND();
-    CPacketSender::REG_REQ_SEND("x", 1, 2, 3);
+    protocol::CPacketSender::PROGRAM_VER_REQ_SEND();
+    protocol::CPacketSender::CREATE_ROOM_REQ_SEND("room p2p", 8);
+    protocol::CPacketSender::ROOM_LIST_REQ_SEND();
+    protocol::CPacketSender::ROOM_EXIT_REQ_SEND();
+    protocol::CPacketSender::ROOM_CONNECT_REQ_SEND(0);
+    protocol::CPacketSender::CHAT_MSG_REQ_SEND("hi");
+    protocol::CPacketSender::MOVING_USER_REQ_SEND(7, {1.5f, 99.0f, -2.0f});
+    protocol::CPacketSender::RESPAWN_REQ_SEND(1, {1, 2, 3});
+    protocol::CPacketSender::ID_CHANGE_REQ_SEND("name", 1);
+    protocol::CPacketSender::LEVEL_UP_REQ_SEND(5);
+    protocol::CPacketSender::HEART_SEND_REQ_SEND(9);
+    protocol::CPacketSender::ATTACKSTART_REQ_SEND(-1);
+    protocol::CPacketSender::SETHP_REQ_SEND(1);
+    protocol::CPacketSender::SETHP_SKILL_REQ_SEND(1);
+    protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(1);
+    protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(six);
+    protocol::CPacketSender::SETHP_ME_REQ_SEND(1);
+    protocol::CPacketSender::SELF_HPDOWN_REQ_SEND(1);
+    protocol::CPacketSender::ANIMSEND_REQ_SEND(2);
+    protocol::CPacketSender::USERINFO_REQ_SEND(1);
+    protocol::CPacketSender::HPUP_REQ_REQ_SEND(-1);
+    protocol::CPacketSender::GAMETIME_REQ_SEND();
+    protocol::CPacketSender::STATE_CHANGE_REQ_SEND(six);
+    protocol::CPacketSender::CREATEOBJ_REQ_SEND(7);
+    protocol::CPacketSender::TEAM_SEND_REQ_SEND(2);
+    protocol::CPacketSender::ITEM_EQUIP_REQ(1, 0);
+    protocol::CPacketSender::EXIT_GAME_REQ_SEND();
+    protocol::CPacketSender::REG_REQ_SEND("x", 1, 2, 3);
 }
 
 }  // namespace
 
 TEST_F(PacketSenderTest, EveryBuilderPutsItsGoldenFrameOnTheWire) {
     FrameSink sink;
-    CNetworkManager* manager = sink.connect_manager();
+    Kestrel::CNetworkManager* manager = sink.connect_manager();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(CPacketSender::network_manager().get(), manager);
+    EXPECT_EQ(protocol::CPacketSender::network_manager().get(), manager);
 
     const std::int32_t six[] = {3, 0, 0, 2, 1, 70000};
     const std::int32_t two[] = {-5, 9};
@@ -103,64 +103,81 @@ TEST_F(PacketSenderTest, EveryBuilderPutsItsGoldenFrameOnTheWire) {
         const char* frame;
     };
     const Case cases[] = {
-        {"version", [] { CPacketSender::PROGRAM_VER_REQ_SEND(); }, "04 00 12 00 06 10"},
-        {"room title, filtered", [] { CPacketSender::CREATE_ROOM_REQ_SEND("room p2p", 8); },
+        {"version", [] { protocol::CPacketSender::PROGRAM_VER_REQ_SEND(); }, "04 00 12 00 06 10"},
+        {"room title, filtered",
+         [] { protocol::CPacketSender::CREATE_ROOM_REQ_SEND("room p2p", 8); },
          "0E 00 07 10 06 00 72 6F 6F 6D 20 2A 08 00 00 00"},
-        {"room list", [] { CPacketSender::ROOM_LIST_REQ_SEND(); }, "02 00 0A 10"},
-        {"room exit", [] { CPacketSender::ROOM_EXIT_REQ_SEND(); }, "02 00 0C 10"},
-        {"room join", [] { CPacketSender::ROOM_CONNECT_REQ_SEND(0); }, "06 00 0D 10 00 00 00 00"},
-        {"empty chat", [] { CPacketSender::CHAT_MSG_REQ_SEND(""); }, "04 00 26 10 00 00"},
-        {"filtered chat", [] { CPacketSender::CHAT_MSG_REQ_SEND("hi \xEB\xB3\x91\xEC\x8B\xA0"); },
+        {"room list", [] { protocol::CPacketSender::ROOM_LIST_REQ_SEND(); }, "02 00 0A 10"},
+        {"room exit", [] { protocol::CPacketSender::ROOM_EXIT_REQ_SEND(); }, "02 00 0C 10"},
+        {"room join", [] { protocol::CPacketSender::ROOM_CONNECT_REQ_SEND(0); },
+         "06 00 0D 10 00 00 00 00"},
+        {"empty chat", [] { protocol::CPacketSender::CHAT_MSG_REQ_SEND(""); }, "04 00 26 10 00 00"},
+        {"filtered chat",
+         [] { protocol::CPacketSender::CHAT_MSG_REQ_SEND("hi \xEB\xB3\x91\xEC\x8B\xA0"); },
          "08 00 26 10 04 00 68 69 20 2A"},
         {"move: height never sent",
          [] {
-             CPacketSender::MOVING_USER_REQ_SEND(7, {1.5f, 99.0f, -2.0f});
+             protocol::CPacketSender::MOVING_USER_REQ_SEND(7, {1.5f, 99.0f, -2.0f});
          },
          "0E 00 12 10 07 00 00 00 00 00 C0 3F 00 00 00 C0"},
         {"respawn",
          [] {
-             CPacketSender::RESPAWN_REQ_SEND(123, {250.0f, 1000.0f, 400.0f});
+             protocol::CPacketSender::RESPAWN_REQ_SEND(123, {250.0f, 1000.0f, 400.0f});
          },
          "0E 00 27 10 7B 00 00 00 00 00 7A 43 00 00 C8 43"},
         {"filtered name",
          [] {
-             CPacketSender::ID_CHANGE_REQ_SEND(
+             protocol::CPacketSender::ID_CHANGE_REQ_SEND(
                  "\xEC\x94\xA8\xEB\xB0\x9C"
                  "King",
                  12);
          },
          "0D 00 14 10 05 00 2A 4B 69 6E 67 0C 00 00 00"},
-        {"level up", [] { CPacketSender::LEVEL_UP_REQ_SEND(5); }, "06 00 32 10 05 00 00 00"},
-        {"heart", [] { CPacketSender::HEART_SEND_REQ_SEND(9); }, "06 00 16 10 09 00 00 00"},
-        {"no target", [] { CPacketSender::ATTACKSTART_REQ_SEND(-1); }, "06 00 17 10 FF FF FF FF"},
-        {"target", [] { CPacketSender::ATTACKSTART_REQ_SEND(4242); }, "06 00 17 10 92 10 00 00"},
-        {"hit", [] { CPacketSender::SETHP_REQ_SEND(300); }, "06 00 18 10 2C 01 00 00"},
-        {"skill hit", [] { CPacketSender::SETHP_SKILL_REQ_SEND(301); }, "06 00 19 10 2D 01 00 00"},
-        {"area hit", [] { CPacketSender::SETHP_ARRAY_REQ_SEND(302); }, "06 00 1A 10 2E 01 00 00"},
-        {"area strike: the count, then the SNs", [&] { CPacketSender::SETHP_ARRAY_REQ_SEND(two); },
+        {"level up", [] { protocol::CPacketSender::LEVEL_UP_REQ_SEND(5); },
+         "06 00 32 10 05 00 00 00"},
+        {"heart", [] { protocol::CPacketSender::HEART_SEND_REQ_SEND(9); },
+         "06 00 16 10 09 00 00 00"},
+        {"no target", [] { protocol::CPacketSender::ATTACKSTART_REQ_SEND(-1); },
+         "06 00 17 10 FF FF FF FF"},
+        {"target", [] { protocol::CPacketSender::ATTACKSTART_REQ_SEND(4242); },
+         "06 00 17 10 92 10 00 00"},
+        {"hit", [] { protocol::CPacketSender::SETHP_REQ_SEND(300); }, "06 00 18 10 2C 01 00 00"},
+        {"skill hit", [] { protocol::CPacketSender::SETHP_SKILL_REQ_SEND(301); },
+         "06 00 19 10 2D 01 00 00"},
+        {"area hit", [] { protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(302); },
+         "06 00 1A 10 2E 01 00 00"},
+        {"area strike: the count, then the SNs",
+         [&] { protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(two); },
          "0E 00 1A 10 02 00 00 00 FB FF FF FF 09 00 00 00"},
-        {"area strike on nobody", [&] { CPacketSender::SETHP_ARRAY_REQ_SEND(none); },
+        {"area strike on nobody", [&] { protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(none); },
          "06 00 1A 10 00 00 00 00"},
-        {"hit on me", [] { CPacketSender::SETHP_ME_REQ_SEND(303); }, "06 00 1B 10 2F 01 00 00"},
-        {"campfire", [] { CPacketSender::SELF_HPDOWN_REQ_SEND(304); }, "06 00 34 10 30 01 00 00"},
-        {"animation: the frame ends after the byte", [] { CPacketSender::ANIMSEND_REQ_SEND(2); },
-         "03 00 1D 10 02"},
-        {"unit info", [] { CPacketSender::USERINFO_REQ_SEND(101); }, "06 00 1C 10 65 00 00 00"},
-        {"lose a step", [] { CPacketSender::HPUP_REQ_REQ_SEND(-1); }, "06 00 28 10 FF FF FF FF"},
-        {"recover a step", [] { CPacketSender::HPUP_REQ_REQ_SEND(1); }, "06 00 28 10 01 00 00 00"},
-        {"game time", [] { CPacketSender::GAMETIME_REQ_SEND(); }, "02 00 29 10"},
-        {"six stats, no count", [&] { CPacketSender::STATE_CHANGE_REQ_SEND(six); },
+        {"hit on me", [] { protocol::CPacketSender::SETHP_ME_REQ_SEND(303); },
+         "06 00 1B 10 2F 01 00 00"},
+        {"campfire", [] { protocol::CPacketSender::SELF_HPDOWN_REQ_SEND(304); },
+         "06 00 34 10 30 01 00 00"},
+        {"animation: the frame ends after the byte",
+         [] { protocol::CPacketSender::ANIMSEND_REQ_SEND(2); }, "03 00 1D 10 02"},
+        {"unit info", [] { protocol::CPacketSender::USERINFO_REQ_SEND(101); },
+         "06 00 1C 10 65 00 00 00"},
+        {"lose a step", [] { protocol::CPacketSender::HPUP_REQ_REQ_SEND(-1); },
+         "06 00 28 10 FF FF FF FF"},
+        {"recover a step", [] { protocol::CPacketSender::HPUP_REQ_REQ_SEND(1); },
+         "06 00 28 10 01 00 00 00"},
+        {"game time", [] { protocol::CPacketSender::GAMETIME_REQ_SEND(); }, "02 00 29 10"},
+        {"six stats, no count", [&] { protocol::CPacketSender::STATE_CHANGE_REQ_SEND(six); },
          "1A 00 15 10 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 70 11 01 00"},
-        {"two stats, no count", [&] { CPacketSender::STATE_CHANGE_REQ_SEND(two); },
+        {"two stats, no count", [&] { protocol::CPacketSender::STATE_CHANGE_REQ_SEND(two); },
          "0A 00 15 10 FB FF FF FF 09 00 00 00"},
-        {"bonfire", [] { CPacketSender::CREATEOBJ_REQ_SEND(8); }, "06 00 2A 10 08 00 00 00"},
-        {"team", [] { CPacketSender::TEAM_SEND_REQ_SEND(2); }, "06 00 37 10 02 00 00 00"},
-        {"emptied slot", [] { CPacketSender::ITEM_EQUIP_REQ(1, 0); }, "04 00 2B 10 01 00"},
-        {"skin slot", [] { CPacketSender::ITEM_EQUIP_REQ(4, 37); }, "04 00 2B 10 04 25"},
+        {"bonfire", [] { protocol::CPacketSender::CREATEOBJ_REQ_SEND(8); },
+         "06 00 2A 10 08 00 00 00"},
+        {"team", [] { protocol::CPacketSender::TEAM_SEND_REQ_SEND(2); }, "06 00 37 10 02 00 00 00"},
+        {"emptied slot", [] { protocol::CPacketSender::ITEM_EQUIP_REQ(1, 0); },
+         "04 00 2B 10 01 00"},
+        {"skin slot", [] { protocol::CPacketSender::ITEM_EQUIP_REQ(4, 37); }, "04 00 2B 10 04 25"},
         {"sends nothing, then exit",
          [] {
-             CPacketSender::REG_REQ_SEND("x", 1, 2, 3);
-             CPacketSender::EXIT_GAME_REQ_SEND();
+             protocol::CPacketSender::REG_REQ_SEND("x", 1, 2, 3);
+             protocol::CPacketSender::EXIT_GAME_REQ_SEND();
          },
          "02 00 33 10"},
     };
@@ -189,11 +206,11 @@ TEST_F(PacketSenderTest, TextTooLongForOnePacketIsCutAtACharacter) {
     };
     const Case cases[] = {
         {"chat: 1018 bytes of room, 339 whole characters",
-         [&] { CPacketSender::CHAT_MSG_REQ_SEND(syllables); }, 1017, 1023},
+         [&] { protocol::CPacketSender::CHAT_MSG_REQ_SEND(syllables); }, 1017, 1023},
         {"name: 1014 bytes of room, 338 whole characters",
-         [&] { CPacketSender::ID_CHANGE_REQ_SEND(syllables, 3); }, 1014, 1024},
+         [&] { protocol::CPacketSender::ID_CHANGE_REQ_SEND(syllables, 3); }, 1014, 1024},
         {"chat of exactly 1018 one-byte characters fills the frame",
-         [&] { CPacketSender::CHAT_MSG_REQ_SEND(std::string(1018, 'a')); }, 1018, 1024},
+         [&] { protocol::CPacketSender::CHAT_MSG_REQ_SEND(std::string(1018, 'a')); }, 1018, 1024},
     };
     for (const auto& c : cases) {
         c.send();
@@ -214,7 +231,7 @@ TEST_F(PacketSenderTest, AnAreaStrikeTooLongForOnePacketKeepsTheSnsThatFit) {
     std::vector<std::int32_t> sns(300);
     for (std::size_t i = 0; i < sns.size(); ++i)
         sns[i] = static_cast<std::int32_t>(i);
-    CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
+    protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
     auto frame = sink.next_frame();
     ASSERT_TRUE(frame);
     // (1024 - 2 - 2 - 4) / 4 SNs fill the frame, and the count says so.
@@ -225,19 +242,19 @@ TEST_F(PacketSenderTest, AnAreaStrikeTooLongForOnePacketKeepsTheSnsThatFit) {
 
 TEST_F(PacketSenderTest, WithoutALiveManagerNothingIsSentAndThePoolIsUntouched) {
     Kestrel::CPacketBufferManager::initialize(512);
-    CPacketSender::network_manager().reset();
-    ASSERT_FALSE(CPacketSender::isNetManager());
+    protocol::CPacketSender::network_manager().reset();
+    ASSERT_FALSE(protocol::CPacketSender::isNetManager());
     const auto before = Kestrel::CPacketBufferManager::count();
     call_every_builder();
-    CPacketSender::DisConnect();
+    protocol::CPacketSender::DisConnect();
     EXPECT_EQ(Kestrel::CPacketBufferManager::count(), before);
 
     // A manager that is destroyed reads as none at once.
     engine::Object* obj = engine::create_object("battle session");
-    obj->add_component<CNetworkManager>();
-    ASSERT_TRUE(CPacketSender::isNetManager());
+    obj->add_component<Kestrel::CNetworkManager>();
+    ASSERT_TRUE(protocol::CPacketSender::isNetManager());
     engine::destroy(obj);
-    EXPECT_FALSE(CPacketSender::isNetManager());
+    EXPECT_FALSE(protocol::CPacketSender::isNetManager());
     const auto after_wake = Kestrel::CPacketBufferManager::count();
     call_every_builder();
     EXPECT_EQ(Kestrel::CPacketBufferManager::count(), after_wake);
@@ -264,7 +281,7 @@ TEST(PacketSenderText, FitTextFiltersRepairsAndCuts) {
         {"no room", "abc", 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CPacketSender::FitText(c.in, c.room), c.out) << c.what;
-    EXPECT_EQ(CPacketSender::TextRoom(0), 1018u);
-    EXPECT_EQ(CPacketSender::TextRoom(4), 1014u);
+        EXPECT_EQ(protocol::CPacketSender::FitText(c.in, c.room), c.out) << c.what;
+    EXPECT_EQ(protocol::CPacketSender::TextRoom(0), 1018u);
+    EXPECT_EQ(protocol::CPacketSender::TextRoom(4), 1014u);
 }

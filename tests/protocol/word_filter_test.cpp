@@ -12,13 +12,13 @@
 
 #include "protocol/word_filter.hpp"
 
-using session::apply_replacements;
-using session::Replacement;
+using protocol::apply_replacements;
+using protocol::Replacement;
 
 namespace {
 
 std::string filter(std::string_view text) {
-    return apply_replacements(text, session::word_filter_table());
+    return apply_replacements(text, protocol::word_filter_table());
 }
 
 std::size_t code_points(std::string_view s) {
@@ -103,7 +103,7 @@ TEST(WordFilter, BuildTableQuotedEntriesAndEdges) {
 }
 
 TEST(WordFilter, BuildTableHasTheAgreedForm) {
-    auto table = session::word_filter_table();
+    auto table = protocol::word_filter_table();
     ASSERT_EQ(table.size(), 186u);
     EXPECT_EQ(table.back().search, "Fuck");
     EXPECT_EQ(table.back().replacement, "Fxxk");
@@ -161,7 +161,7 @@ TEST(WordFilter, BuildTableHasTheAgreedForm) {
 // words they contain stand: a reordering of the table changes what the server receives.
 TEST(WordFilter, BuildTableOrderEffectsKeepTheirCounts) {
     std::vector<std::string> distinct;
-    for (const auto& e : session::word_filter_table()) {
+    for (const auto& e : protocol::word_filter_table()) {
         if (std::find(distinct.begin(), distinct.end(), e.search) == distinct.end())
             distinct.emplace_back(e.search);
     }

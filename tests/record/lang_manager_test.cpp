@@ -18,8 +18,8 @@ class LangManager : public ::testing::Test {
     void SetUp() override { engine::testing::reset_engine(); }
     void TearDown() override { engine::testing::reset_engine(); }
 
-    static LanguageMgr* make_manager(std::string_view name) {
-        return engine::create_object(name)->add_component<LanguageMgr>();
+    static record::LanguageMgr* make_manager(std::string_view name) {
+        return engine::create_object(name)->add_component<record::LanguageMgr>();
     }
 };
 
@@ -53,11 +53,11 @@ TEST_F(LangManager, DeviceLanguagePicksTheTableOtherLanguagesReadEnglish) {
         if (with_manager) {
             ASSERT_NE(make_manager("Lang"), nullptr);
         }
-        EXPECT_EQ(static_cast<bool>(LanguageMgr::current), with_manager);
+        EXPECT_EQ(static_cast<bool>(record::LanguageMgr::current), with_manager);
         for (const auto& c : cases) {
             engine::app().set_system_language(c.device);
-            EXPECT_EQ(LanguageMgr::GetMyLanguage(), c.device);
-            EXPECT_EQ(LanguageMgr::GetMsg(c.index), c.text)
+            EXPECT_EQ(record::LanguageMgr::GetMyLanguage(), c.device);
+            EXPECT_EQ(record::LanguageMgr::GetMsg(c.index), c.text)
                 << "device " << static_cast<int>(c.device) << " message " << c.index
                 << (with_manager ? " with" : " without") << " a manager";
         }
@@ -67,45 +67,49 @@ TEST_F(LangManager, DeviceLanguagePicksTheTableOtherLanguagesReadEnglish) {
 TEST_F(LangManager, EveryLookupReadsTheDeviceLanguageAgain) {
     make_manager("Lang");
     engine::app().set_system_language(SystemLanguage::english);
-    const std::string before = LanguageMgr::GetMsg(398);
+    const std::string before = record::LanguageMgr::GetMsg(398);
     engine::app().set_system_language(SystemLanguage::korean);
-    const std::string after = LanguageMgr::GetMsg(398);
+    const std::string after = record::LanguageMgr::GetMsg(398);
     engine::app().set_system_language(SystemLanguage::japanese);
-    const std::string third = LanguageMgr::GetMsg(398);
+    const std::string third = record::LanguageMgr::GetMsg(398);
     EXPECT_EQ(before, "Level Up!");
     EXPECT_EQ(after, "레벨 업!");
     EXPECT_EQ(third, "レベルアップ！");
 }
 
 TEST_F(LangManager, SecondManagerLogsAndLeavesTheFirstCurrent) {
-    LanguageMgr* first = make_manager("First");
+    record::LanguageMgr* first = make_manager("First");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(LanguageMgr::current.get(), first);
+    EXPECT_EQ(record::LanguageMgr::current.get(), first);
     EXPECT_EQ(engine::journal().count(engine::JournalKind::log_error, "not Single LanguageMgr"),
               0u);
 
-    LanguageMgr* second = make_manager("Second");
+    record::LanguageMgr* second = make_manager("Second");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(LanguageMgr::current.get(), first);
+    EXPECT_EQ(record::LanguageMgr::current.get(), first);
     EXPECT_EQ(engine::journal().count(engine::JournalKind::log_error, "not Single LanguageMgr"),
               1u);
 
     // Once the first is gone the handle reads empty at once, and the next manager to wake
     // takes over without a complaint.
     engine::destroy(first->object());
-    EXPECT_FALSE(LanguageMgr::current);
+    EXPECT_FALSE(record::LanguageMgr::current);
     engine::testing::step_frames(1);
-    LanguageMgr* third = make_manager("Third");
-    EXPECT_EQ(LanguageMgr::current.get(), third);
+    record::LanguageMgr* third = make_manager("Third");
+    EXPECT_EQ(record::LanguageMgr::current.get(), third);
     EXPECT_EQ(engine::journal().count(engine::JournalKind::log_error, "not Single LanguageMgr"),
               1u);
 }
 
 TEST_F(LangManager, TableChoiceCoversEveryDeviceLanguage) {
-    EXPECT_EQ(LanguageMgr::TableFor(SystemLanguage::korean), record::MessageLanguage::Korean);
-    EXPECT_EQ(LanguageMgr::TableFor(SystemLanguage::japanese), record::MessageLanguage::Japanese);
-    EXPECT_EQ(LanguageMgr::TableFor(SystemLanguage::english), record::MessageLanguage::English);
-    EXPECT_EQ(LanguageMgr::TableFor(SystemLanguage::other), record::MessageLanguage::English);
+    EXPECT_EQ(record::LanguageMgr::TableFor(SystemLanguage::korean),
+              record::MessageLanguage::Korean);
+    EXPECT_EQ(record::LanguageMgr::TableFor(SystemLanguage::japanese),
+              record::MessageLanguage::Japanese);
+    EXPECT_EQ(record::LanguageMgr::TableFor(SystemLanguage::english),
+              record::MessageLanguage::English);
+    EXPECT_EQ(record::LanguageMgr::TableFor(SystemLanguage::other),
+              record::MessageLanguage::English);
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ class LangSettext : public ::testing::Test {
         engine::Object* object = engine::create_object("Label");
         auto* text = object->add_component<engine::Text>();
         text->set_text(before);
-        object->add_component<LanguaageSettext>()->index = index;
+        object->add_component<record::LanguaageSettext>()->index = index;
         return text;
     }
 };
 
 TEST_F(LangSettext, FillsTheLabelOnceWhenItStarts) {
-    engine::create_object("Lang")->add_component<LanguageMgr>();
+    engine::create_object("Lang")->add_component<record::LanguageMgr>();
     engine::app().set_system_language(SystemLanguage::korean);
     engine::Text* label = make_label(155);
     EXPECT_EQ(label->text(), "placeholder");  // nothing before the start pass
@@ -76,7 +76,7 @@ TEST_F(LangSettext, ShowsTheDeviceTextsAndFallbacks) {
 
 TEST_F(LangSettext, LabelWithoutTextWidgetIsLeftAlone) {
     engine::Object* object = engine::create_object("Bare");
-    object->add_component<LanguaageSettext>()->index = 3;
+    object->add_component<record::LanguaageSettext>()->index = 3;
     engine::testing::step_frames(2);
     EXPECT_EQ(engine::journal().count(engine::JournalKind::log_warning,
                                       "LanguaageSettext: no text on Bare"),

@@ -8,11 +8,11 @@
 
 #include "record/state_id.hpp"
 
-using sheet::Stats;
+using record::Stats;
 
 namespace {
 
-sheet::AddPoints no_add() {
+record::AddPoints no_add() {
     return {};
 }
 
@@ -20,10 +20,10 @@ Stats base_all(std::int32_t v) {
     return {v, v, v, v, v, v};
 }
 
-std::int32_t total_of(StateID id, std::int32_t base, std::int32_t skin) {
+std::int32_t total_of(record::StateID id, std::int32_t base, std::int32_t skin) {
     Stats b = base_all(1);
-    b[sheet::index(id)] = base;
-    return sheet::totals(b, sheet::skin_multipliers(skin), Stats{}, no_add())[sheet::index(id)];
+    b[record::index(id)] = base;
+    return record::totals(b, record::skin_multipliers(skin), Stats{}, no_add())[record::index(id)];
 }
 
 }  // namespace
@@ -51,30 +51,30 @@ TEST(SheetMath, DeathPenaltyLevels) {
         {std::numeric_limits<std::int32_t>::max(), 1932735232},
     };
     for (auto [level, expected] : cases)
-        EXPECT_EQ(sheet::penalty_level(level), expected) << level;
+        EXPECT_EQ(record::penalty_level(level), expected) << level;
 }
 
 TEST(SheetMath, TotalsRoundLikeTheGame) {
     struct Case {
-        StateID stat;
+        record::StateID stat;
         std::int32_t skin;
         std::int32_t bases[7];
         std::int32_t totals[7];
     };
     const Case cases[] = {
         // STR: nearest(nearest(base * 0.5) * multiplier) + 1
-        {StateID::STR, 0, {1, 2, 3, 4, 5, 10, 20}, {1, 1, 2, 2, 2, 3, 6}},
-        {StateID::STR, 13, {1, 2, 3, 4, 5, 10, 20}, {1, 3, 4, 4, 4, 9, 16}},
+        {record::StateID::STR, 0, {1, 2, 3, 4, 5, 10, 20}, {1, 1, 2, 2, 2, 3, 6}},
+        {record::StateID::STR, 13, {1, 2, 3, 4, 5, 10, 20}, {1, 3, 4, 4, 4, 9, 16}},
         // 0.7f * 5 is 3.5f and rounds to 4; through double it would be 3.
-        {StateID::HEA, 1, {1, 2, 3, 4, 5, 10, 20}, {1, 1, 2, 3, 4, 7, 14}},
+        {record::StateID::HEA, 1, {1, 2, 3, 4, 5, 10, 20}, {1, 1, 2, 3, 4, 7, 14}},
         // 0.5: halves to even (1.5 -> 2, 2.5 -> 2), not away from zero (2.5 -> 3).
-        {StateID::HEA, 0, {1, 3, 5, 7, 9, 11, 13}, {0, 2, 2, 4, 4, 6, 6}},
+        {record::StateID::HEA, 0, {1, 3, 5, 7, 9, 11, 13}, {0, 2, 2, 4, 4, 6, 6}},
         // 0.9f * 15 is 13.5f and rounds to 14; through double it would be 13.
-        {StateID::MAN, 8, {15, 5, 25, 35, 1, 2, 3}, {14, 4, 22, 32, 1, 2, 3}},
-        {StateID::LUK, 14, {1, 2, 3, 4, 5, 10, 20}, {1, 3, 4, 5, 6, 13, 26}},
+        {record::StateID::MAN, 8, {15, 5, 25, 35, 1, 2, 3}, {14, 4, 22, 32, 1, 2, 3}},
+        {record::StateID::LUK, 14, {1, 2, 3, 4, 5, 10, 20}, {1, 3, 4, 5, 6, 13, 26}},
         // No multiplier: INT and DEX are always 0.
-        {StateID::INT, 10, {1, 5, 99, 1000, 7, 8, 9}, {0, 0, 0, 0, 0, 0, 0}},
-        {StateID::DEX, 14, {1, 5, 99, 1000, 7, 8, 9}, {0, 0, 0, 0, 0, 0, 0}},
+        {record::StateID::INT, 10, {1, 5, 99, 1000, 7, 8, 9}, {0, 0, 0, 0, 0, 0, 0}},
+        {record::StateID::DEX, 14, {1, 5, 99, 1000, 7, 8, 9}, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
         for (int i = 0; i < 7; ++i)
@@ -85,10 +85,11 @@ TEST(SheetMath, TotalsRoundLikeTheGame) {
 
 TEST(SheetMath, NewPlayerAndSkinsOutsideTheTable) {
     const Stats expected = {1, 0, 0, 0, 0, 0};
-    EXPECT_EQ(sheet::totals(base_all(1), sheet::skin_multipliers(0), Stats{}, no_add()), expected);
+    EXPECT_EQ(record::totals(base_all(1), record::skin_multipliers(0), Stats{}, no_add()),
+              expected);
     for (std::int32_t skin : {15, -1, 1000, std::numeric_limits<std::int32_t>::min()}) {
-        auto m = sheet::skin_multipliers(skin);
-        const sheet::Multipliers half = {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
+        auto m = record::skin_multipliers(skin);
+        const record::Multipliers half = {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
         EXPECT_EQ(m, half) << skin;
     }
 }
@@ -100,7 +101,7 @@ TEST(SheetMath, BoughtPointsTrophiesAndBonuses) {
         std::int32_t trophies;
         Stats expected;
     };
-    auto bit = [](std::int32_t t) { return static_cast<std::int32_t>(sheet::trophy_bit(t)); };
+    auto bit = [](std::int32_t t) { return static_cast<std::int32_t>(record::trophy_bit(t)); };
     const Case cases[] = {
         {"three bought points add nothing", 3, 0, 0, 0, 0, {1, 0, 0, 0, 0, 0}},
         {"four bought points add one", 4, 0, 0, 0, 0, {2, 0, 0, 0, 0, 0}},
@@ -112,16 +113,16 @@ TEST(SheetMath, BoughtPointsTrophiesAndBonuses) {
         {"every trophy", 0, 0, 0, 0, -1, {7, 0, 0, 5, 4, 4}},
     };
     for (const auto& c : cases) {
-        auto add = sheet::add_points(c.pstr, c.wstr, c.phea, c.whea, 0, 0, 0, 0);
-        auto t = sheet::totals(base_all(1), sheet::skin_multipliers(0),
-                               sheet::trophy_bonus(c.trophies), add);
+        auto add = record::add_points(c.pstr, c.wstr, c.phea, c.whea, 0, 0, 0, 0);
+        auto t = record::totals(base_all(1), record::skin_multipliers(0),
+                                record::trophy_bonus(c.trophies), add);
         EXPECT_EQ(t, c.expected) << c.what;
     }
-    EXPECT_EQ(sheet::trophy_bit(0), 1u);
-    EXPECT_EQ(sheet::trophy_bit(1), 4u);
-    EXPECT_EQ(sheet::trophy_bit(18), 524288u);
-    EXPECT_EQ(sheet::trophy_bit(19), 0u);
-    EXPECT_EQ(sheet::trophy_bit(-1), 0u);
+    EXPECT_EQ(record::trophy_bit(0), 1u);
+    EXPECT_EQ(record::trophy_bit(1), 4u);
+    EXPECT_EQ(record::trophy_bit(18), 524288u);
+    EXPECT_EQ(record::trophy_bit(19), 0u);
+    EXPECT_EQ(record::trophy_bit(-1), 0u);
 }
 
 TEST(SheetMath, StatNamesAndTrophyStats) {
@@ -130,28 +131,29 @@ TEST(SheetMath, StatNamesAndTrophyStats) {
         {"str", -1}, {"", -1},   {"STR ", -1}, {"LUKS", -1}, {"Iron", -1},
     };
     for (auto [name, i] : names)
-        EXPECT_EQ(sheet::stat_index(name), i) << name;
-    const StateID expected[19] = {
-        StateID::LUK, StateID::STR, StateID::MAN, StateID::HEA, StateID::LUK,
-        StateID::STR, StateID::MAN, StateID::HEA, StateID::STR, StateID::STR,
-        StateID::HEA, StateID::LUK, StateID::STR, StateID::MAN, StateID::HEA,
-        StateID::LUK, StateID::MAN, StateID::HEA, StateID::STR,
+        EXPECT_EQ(record::stat_index(name), i) << name;
+    const record::StateID expected[19] = {
+        record::StateID::LUK, record::StateID::STR, record::StateID::MAN, record::StateID::HEA,
+        record::StateID::LUK, record::StateID::STR, record::StateID::MAN, record::StateID::HEA,
+        record::StateID::STR, record::StateID::STR, record::StateID::HEA, record::StateID::LUK,
+        record::StateID::STR, record::StateID::MAN, record::StateID::HEA, record::StateID::LUK,
+        record::StateID::MAN, record::StateID::HEA, record::StateID::STR,
     };
     for (std::int32_t i = 0; i < 19; ++i)
-        EXPECT_EQ(sheet::trophy_stat(i), expected[i]) << i;
-    EXPECT_EQ(sheet::trophy_stat(-5), StateID::STR);
-    EXPECT_EQ(sheet::trophy_stat(400), StateID::STR);
+        EXPECT_EQ(record::trophy_stat(i), expected[i]) << i;
+    EXPECT_EQ(record::trophy_stat(-5), record::StateID::STR);
+    EXPECT_EQ(record::trophy_stat(400), record::StateID::STR);
 }
 
 TEST(SheetMath, HugeStoredValuesStayInRange) {
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    auto add = sheet::add_points(kMax, kMax, kMin, kMin, 0, 0, 0, 0);
-    auto t = sheet::totals(base_all(kMax), sheet::skin_multipliers(13), Stats{}, add);
+    auto add = record::add_points(kMax, kMax, kMin, kMin, 0, 0, 0, 0);
+    auto t = record::totals(base_all(kMax), record::skin_multipliers(13), Stats{}, add);
     EXPECT_EQ(t[0], kMax);
     // HEA: the product clamps to the int32 maximum, then 5 * min / 4 is added in 64 bits.
     EXPECT_EQ(t[3], -536870913);
-    EXPECT_EQ(sheet::nearest(1e20f), kMax);
-    EXPECT_EQ(sheet::nearest(-1e20f), kMin);
-    EXPECT_EQ(sheet::nearest(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(record::nearest(1e20f), kMax);
+    EXPECT_EQ(record::nearest(-1e20f), kMin);
+    EXPECT_EQ(record::nearest(std::numeric_limits<float>::quiet_NaN()), 0);
 }

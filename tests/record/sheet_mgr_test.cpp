@@ -14,12 +14,12 @@
 #include "engine/prefs.hpp"
 #include "engine/runtime.hpp"
 #include "engine/settings.hpp"
+#include "protocol/frame_sink.hpp"
+#include "protocol/packet_sender.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "protocol/frame_sink.hpp"
-#include "protocol/packet_sender.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ class SheetTest : public ::testing::Test {
         auto store = std::make_unique<RecordingStore>();
         store_ = store.get();
         engine::set_prefs(std::move(store));
-        CPacketSender::network_manager().reset();
+        protocol::CPacketSender::network_manager().reset();
     }
     void TearDown() override {
         engine::runtime().reset();
@@ -52,10 +52,10 @@ class SheetTest : public ::testing::Test {
     }
 
     // A sheet with six stat texts and a point text, woken like the scene wakes it.
-    SaveDataMgr* make_sheet() {
+    record::SaveDataMgr* make_sheet() {
         engine::Object* obj = engine::create_object("sheet");
         engine::runtime().begin_deferred_wake();
-        auto* sheet = obj->add_component<SaveDataMgr>();
+        auto* sheet = obj->add_component<record::SaveDataMgr>();
         for (int i = 0; i < 6; ++i) {
             engine::Object* t = engine::create_object("stat text");
             sheet->StateText.emplace_back(t->add_component<engine::Text>());
@@ -69,7 +69,7 @@ class SheetTest : public ::testing::Test {
 };
 
 std::int32_t stored(std::string_view key, std::int32_t fallback = -999) {
-    return SecurityPlayerPrefs::GetInt(key, fallback);
+    return record::SecurityPlayerPrefs::GetInt(key, fallback);
 }
 
 }  // namespace
@@ -83,24 +83,24 @@ TEST_F(SheetTest, DeathPenaltyTable) {
     const Case cases[] = {{2, 2},   {3, 3},   {4, 4},   {5, 4},   {6, 5},   {10, 9}, {15, 14},
                           {16, 14}, {20, 18}, {25, 22}, {35, 32}, {50, 45}, {99, 89}};
     for (const auto& c : cases) {
-        SecurityPlayerPrefs::DeleteAll();
-        ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::LV, c.level));
-        SaveDataSc::SetInt(StoredKey::EXP, 77);
-        SaveDataSc::SetInt(StoredKey::STR, 9);
-        SaveDataSc::SetInt(StoredKey::LUK, 4);
-        SaveDataSc::SetInt(StoredKey::POINT, 3);
-        SecurityPlayerPrefs::SetInt(StoredKey::dead, 1);
+        record::SecurityPlayerPrefs::DeleteAll();
+        ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, c.level));
+        record::SaveDataSc::SetInt(record::StoredKey::EXP, 77);
+        record::SaveDataSc::SetInt(record::StoredKey::STR, 9);
+        record::SaveDataSc::SetInt(record::StoredKey::LUK, 4);
+        record::SaveDataSc::SetInt(record::StoredKey::POINT, 3);
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::dead, 1);
         auto saves = store_->save_count();
 
-        SaveDataMgr* sheet = make_sheet();
+        record::SaveDataMgr* sheet = make_sheet();
         sheet->StatecClear();
 
-        EXPECT_EQ(stored(StoredKey::LV), c.kept) << c.level;
-        EXPECT_EQ(stored(StoredKey::POINT), c.kept - 1) << c.level;
-        EXPECT_EQ(stored(StoredKey::EXP), 0);
-        for (std::string_view stat : sheet::kStatNames)
+        EXPECT_EQ(stored(record::StoredKey::LV), c.kept) << c.level;
+        EXPECT_EQ(stored(record::StoredKey::POINT), c.kept - 1) << c.level;
+        EXPECT_EQ(stored(record::StoredKey::EXP), 0);
+        for (std::string_view stat : record::kStatNames)
             EXPECT_EQ(stored(stat), 1) << stat;
-        EXPECT_EQ(stored(StoredKey::dead), 0);
+        EXPECT_EQ(stored(record::StoredKey::dead), 0);
         EXPECT_EQ(store_->save_count(), saves + 1);
         // Everything, the cleared flag included, is in the save: a crash right after it
         // cannot apply the penalty again.
@@ -110,35 +110,35 @@ TEST_F(SheetTest, DeathPenaltyTable) {
 }
 
 TEST_F(SheetTest, DeathPenaltyAtLevelOneOnlyClearsExperienceAndTheFlag) {
-    SaveDataSc::SetInt(StoredKey::EXP, 40);
-    SaveDataSc::SetInt(StoredKey::STR, 6);
-    SaveDataSc::SetInt(StoredKey::POINT, 2);
-    SecurityPlayerPrefs::SetInt(StoredKey::dead, 1);
+    record::SaveDataSc::SetInt(record::StoredKey::EXP, 40);
+    record::SaveDataSc::SetInt(record::StoredKey::STR, 6);
+    record::SaveDataSc::SetInt(record::StoredKey::POINT, 2);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::dead, 1);
     auto saves = store_->save_count();
     make_sheet()->StatecClear();
-    EXPECT_EQ(stored(StoredKey::EXP), 0);
-    EXPECT_EQ(stored(StoredKey::dead), 0);
-    EXPECT_EQ(stored(StoredKey::STR), 6);
-    EXPECT_EQ(stored(StoredKey::POINT), 2);
+    EXPECT_EQ(stored(record::StoredKey::EXP), 0);
+    EXPECT_EQ(stored(record::StoredKey::dead), 0);
+    EXPECT_EQ(stored(record::StoredKey::STR), 6);
+    EXPECT_EQ(stored(record::StoredKey::POINT), 2);
     EXPECT_EQ(store_->save_count(), saves) << "no save at level 1";
 }
 
 TEST_F(SheetTest, LoadsDrawsAndTotals) {
-    SecurityPlayerPrefs::SetString(StoredKey::ID, "Ann");
-    SaveDataSc::SetInt(StoredKey::LV, 7);
-    SaveDataSc::SetInt(StoredKey::Equipskin, 13);
-    SaveDataSc::SetInt(StoredKey::STR, 10);
-    SaveDataSc::SetInt(StoredKey::HEA, 5);
-    SaveDataSc::SetInt(StoredKey::PSTR, 4);
-    SaveDataSc::SetInt(StoredKey::WSTR, 2);
-    SaveDataSc::SetInt(StoredKey::PHEA, 7);
-    SaveDataSc::SetInt(StoredKey::WHEA, 1);
-    SaveDataSc::SetInt(StoredKey::POINT, 3);
+    record::SecurityPlayerPrefs::SetString(record::StoredKey::ID, "Ann");
+    record::SaveDataSc::SetInt(record::StoredKey::LV, 7);
+    record::SaveDataSc::SetInt(record::StoredKey::Equipskin, 13);
+    record::SaveDataSc::SetInt(record::StoredKey::STR, 10);
+    record::SaveDataSc::SetInt(record::StoredKey::HEA, 5);
+    record::SaveDataSc::SetInt(record::StoredKey::PSTR, 4);
+    record::SaveDataSc::SetInt(record::StoredKey::WSTR, 2);
+    record::SaveDataSc::SetInt(record::StoredKey::PHEA, 7);
+    record::SaveDataSc::SetInt(record::StoredKey::WHEA, 1);
+    record::SaveDataSc::SetInt(record::StoredKey::POINT, 3);
     // Trophies 1 and 18 (STR) and 3 (HEA).
-    SaveDataSc::SetInt(StoredKey::TrophyPoint, (1 << 2) | (1 << 19) | (1 << 4));
+    record::SaveDataSc::SetInt(record::StoredKey::TrophyPoint, (1 << 2) | (1 << 19) | (1 << 4));
 
-    SaveDataMgr* sheet = make_sheet();
-    EXPECT_EQ(SaveDataMgr::current.get(), sheet);
+    record::SaveDataMgr* sheet = make_sheet();
+    EXPECT_EQ(record::SaveDataMgr::current.get(), sheet);
     EXPECT_EQ(sheet->GetName(), "Ann");
     EXPECT_EQ(sheet->GetLevel(), 7);
     EXPECT_EQ(sheet->StateText[0]->text(), "10 <color=green>+5</color>");  // 2 trophies + 12 / 4
@@ -151,44 +151,44 @@ TEST_F(SheetTest, LoadsDrawsAndTotals) {
     // -> 6) + 1 + 2 = 9; MAN and LUK: nearest(0.9) = 1.
     const std::array<std::int32_t, 6> expected = {14, 0, 0, 9, 1, 1};
     EXPECT_EQ(sheet->m_TotalState, expected);
-    EXPECT_EQ(sheet->GetState(StateID::HEA), 9);
+    EXPECT_EQ(sheet->GetState(record::StateID::HEA), 9);
 }
 
 TEST_F(SheetTest, ASecondSheetComplainsAndLeavesTheFirst) {
-    SaveDataMgr* first = make_sheet();
+    record::SaveDataMgr* first = make_sheet();
     engine::journal().clear();
-    SaveDataMgr* second = make_sheet();
-    EXPECT_EQ(SaveDataMgr::current.get(), first);
+    record::SaveDataMgr* second = make_sheet();
+    EXPECT_EQ(record::SaveDataMgr::current.get(), first);
     EXPECT_TRUE(
         engine::journal().contains(engine::JournalKind::log_error, "Not Single SaveDataMgr"));
     EXPECT_EQ(second->PointText->text(), "0") << "the duplicate still loads and draws";
 }
 
 TEST_F(SheetTest, ResetKeepsTheRatingAndSaves) {
-    SaveDataSc::SetInt(StoredKey::LV, 30);
-    SaveDataSc::SetInt(StoredKey::Iron, 500);
-    SaveDataSc::SetInt(StoredKey::TrophyPoint, 5);
-    SaveDataSc::SetInt(StoredKey::WLUK, 3);
-    SaveDataSc::SetInt(StoredKey::Rating, 1234);
+    record::SaveDataSc::SetInt(record::StoredKey::LV, 30);
+    record::SaveDataSc::SetInt(record::StoredKey::Iron, 500);
+    record::SaveDataSc::SetInt(record::StoredKey::TrophyPoint, 5);
+    record::SaveDataSc::SetInt(record::StoredKey::WLUK, 3);
+    record::SaveDataSc::SetInt(record::StoredKey::Rating, 1234);
     auto saves = store_->save_count();
     make_sheet()->UserReset();
-    for (const auto& key : StoredKey::kResetKeys)
+    for (const auto& key : record::StoredKey::kResetKeys)
         EXPECT_EQ(stored(key.name), key.start) << key.name;
-    EXPECT_EQ(stored(StoredKey::Rating), 1234);
+    EXPECT_EQ(stored(record::StoredKey::Rating), 1234);
     EXPECT_EQ(store_->save_count(), saves + 1);
 }
 
 TEST_F(SheetTest, LevelUpAndSpendingPointsReportToTheBattleServer) {
     FrameSink sink;
     ASSERT_NE(sink.connect_manager(), nullptr);
-    SaveDataSc::SetInt(StoredKey::POINT, 2);
-    SaveDataSc::SetInt(StoredKey::HEA, 3);
-    SaveDataMgr* sheet = make_sheet();
+    record::SaveDataSc::SetInt(record::StoredKey::POINT, 2);
+    record::SaveDataSc::SetInt(record::StoredKey::HEA, 3);
+    record::SaveDataMgr* sheet = make_sheet();
 
     auto saves = store_->save_count();
     sheet->SetStateUp("HEA");
-    EXPECT_EQ(stored(StoredKey::HEA), 4);
-    EXPECT_EQ(stored(StoredKey::POINT), 1);
+    EXPECT_EQ(stored(record::StoredKey::HEA), 4);
+    EXPECT_EQ(stored(record::StoredKey::POINT), 1);
     EXPECT_EQ(store_->save_count(), saves + 1);
     auto frame = sink.next_frame();
     ASSERT_TRUE(frame);
@@ -205,12 +205,12 @@ TEST_F(SheetTest, LevelUpAndSpendingPointsReportToTheBattleServer) {
     saves = store_->save_count();
     sheet->SetStateUp("STR");
     EXPECT_EQ(store_->save_count(), saves);
-    EXPECT_EQ(stored(StoredKey::STR), 2);
+    EXPECT_EQ(stored(record::StoredKey::STR), 2);
 
     sheet->LevelUp(8);
     EXPECT_EQ(sheet->m_Level, 8);
-    EXPECT_EQ(stored(StoredKey::LV), 8);
-    EXPECT_EQ(stored(StoredKey::POINT), 1);
+    EXPECT_EQ(stored(record::StoredKey::LV), 8);
+    EXPECT_EQ(stored(record::StoredKey::POINT), 1);
     EXPECT_EQ(sheet->PointText->text(), "1");
     auto level = sink.next_frame();
     ASSERT_TRUE(level);
@@ -220,6 +220,6 @@ TEST_F(SheetTest, LevelUpAndSpendingPointsReportToTheBattleServer) {
 
     // Spending on INT raises the stored base but no total.
     sheet->SetStateUp("INT");
-    EXPECT_EQ(stored(StoredKey::INT), 2);
-    EXPECT_EQ(sheet->GetState(StateID::INT), 0);
+    EXPECT_EQ(stored(record::StoredKey::INT), 2);
+    EXPECT_EQ(sheet->GetState(record::StateID::INT), 0);
 }

@@ -22,12 +22,12 @@ constexpr std::int32_t kChecksumWithGold10 = 1007460057;
 class SaveChecksum : public StoreTest {
   protected:
     static std::int32_t stored_checksum() {
-        return SecurityPlayerPrefs::GetInt(StoredKey::Checksum, sentinel());
+        return record::SecurityPlayerPrefs::GetInt(record::StoredKey::Checksum, sentinel());
     }
     static std::int32_t sentinel() { return record::active_checksum_constants()->sentinel; }
     static void expect_start_values() {
-        for (const auto& key : StoredKey::kResetKeys) {
-            EXPECT_EQ(SecurityPlayerPrefs::GetInt(key.name, -999), key.start) << key.name;
+        for (const auto& key : record::StoredKey::kResetKeys) {
+            EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(key.name, -999), key.start) << key.name;
         }
     }
     std::size_t resets() const {
@@ -42,23 +42,25 @@ class SaveChecksum : public StoreTest {
 
 TEST(StoredKeys, TheResetCoversEveryProgressKeyButRatingWithItsStartValue) {
     std::set<std::string_view> progress;
-    for (const auto& key : StoredKey::kProgressKeys) {
+    for (const auto& key : record::StoredKey::kProgressKeys) {
         EXPECT_TRUE(progress.insert(key.name).second) << "twice: " << key.name;
-        const bool starts_at_one = key.name == StoredKey::LV || key.name == StoredKey::STR ||
-                                   key.name == StoredKey::INT || key.name == StoredKey::DEX ||
-                                   key.name == StoredKey::HEA || key.name == StoredKey::MAN ||
-                                   key.name == StoredKey::LUK;
+        const bool starts_at_one =
+            key.name == record::StoredKey::LV || key.name == record::StoredKey::STR ||
+            key.name == record::StoredKey::INT || key.name == record::StoredKey::DEX ||
+            key.name == record::StoredKey::HEA || key.name == record::StoredKey::MAN ||
+            key.name == record::StoredKey::LUK;
         EXPECT_EQ(key.start, starts_at_one ? 1 : 0) << key.name;
     }
     std::set<std::string_view> reset;
-    for (const auto& key : StoredKey::kResetKeys) {
+    for (const auto& key : record::StoredKey::kResetKeys) {
         EXPECT_TRUE(reset.insert(key.name).second) << "twice: " << key.name;
-        auto it = std::find_if(StoredKey::kProgressKeys.begin(), StoredKey::kProgressKeys.end(),
+        auto it = std::find_if(record::StoredKey::kProgressKeys.begin(),
+                               record::StoredKey::kProgressKeys.end(),
                                [&](const auto& p) { return p.name == key.name; });
-        ASSERT_NE(it, StoredKey::kProgressKeys.end()) << key.name;
+        ASSERT_NE(it, record::StoredKey::kProgressKeys.end()) << key.name;
         EXPECT_EQ(it->start, key.start) << key.name;
     }
-    progress.erase(StoredKey::Rating);
+    progress.erase(record::StoredKey::Rating);
     EXPECT_EQ(reset, progress);
 }
 
@@ -71,21 +73,21 @@ TEST_F(SaveChecksum, TheConstantsAreThirtyTwoBitSecretsOfTheDevelopmentFile) {
 }
 
 TEST_F(SaveChecksum, AFreshInstallCarriesOutTheFirstWriteAndStoresItsChecksum) {
-    EXPECT_EQ(SaveDataSc::CreateCodeData(), kChecksumOfStartValues);
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Gold, 10));
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 0), 10);
-    EXPECT_EQ(SaveDataSc::CreateCodeData(), kChecksumWithGold10);
+    EXPECT_EQ(record::SaveDataSc::CreateCodeData(), kChecksumOfStartValues);
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Gold, 10));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 0), 10);
+    EXPECT_EQ(record::SaveDataSc::CreateCodeData(), kChecksumWithGold10);
     EXPECT_EQ(stored_checksum(), kChecksumWithGold10);
 
     const record::ChecksumConstants* c = record::active_checksum_constants();
-    for (auto key : {StoredKey::ChecksumDecoyA, StoredKey::ChecksumDecoyB}) {
-        ASSERT_TRUE(SecurityPlayerPrefs::HasKey(key)) << key;
-        const auto v = SecurityPlayerPrefs::GetInt(key, 0);
+    for (auto key : {record::StoredKey::ChecksumDecoyA, record::StoredKey::ChecksumDecoyB}) {
+        ASSERT_TRUE(record::SecurityPlayerPrefs::HasKey(key)) << key;
+        const auto v = record::SecurityPlayerPrefs::GetInt(key, 0);
         EXPECT_GE(v, c->decoy_low) << key;
         EXPECT_LT(v, c->decoy_high) << key;
     }
-    ASSERT_TRUE(SecurityPlayerPrefs::HasKey(StoredKey::WriteDecoy));
-    const auto v = SecurityPlayerPrefs::GetInt(StoredKey::WriteDecoy, 0);
+    ASSERT_TRUE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::WriteDecoy));
+    const auto v = record::SecurityPlayerPrefs::GetInt(record::StoredKey::WriteDecoy, 0);
     EXPECT_GE(v, c->second_decoy_low);
     EXPECT_LT(v, c->second_decoy_high);
     // The guarded write itself never flushes the store.
@@ -94,70 +96,75 @@ TEST_F(SaveChecksum, AFreshInstallCarriesOutTheFirstWriteAndStoresItsChecksum) {
 
 TEST_F(SaveChecksum, WritesWhileTheChecksumMatchesKeepItInStep) {
     const std::pair<std::string_view, std::int32_t> writes[] = {
-        {StoredKey::Gold, 10},    {StoredKey::Iron, 250}, {StoredKey::LV, 7},
-        {StoredKey::Rating, -30}, {StoredKey::Iron, 0},   {StoredKey::TrophyPoint, 1 << 19},
+        {record::StoredKey::Gold, 10}, {record::StoredKey::Iron, 250},
+        {record::StoredKey::LV, 7},    {record::StoredKey::Rating, -30},
+        {record::StoredKey::Iron, 0},  {record::StoredKey::TrophyPoint, 1 << 19},
     };
     for (const auto& [key, value] : writes) {
-        ASSERT_TRUE(SaveDataSc::SetInt(key, value)) << key;
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt(key, -999), value) << key;
-        EXPECT_EQ(stored_checksum(), SaveDataSc::CreateCodeData()) << key;
+        ASSERT_TRUE(record::SaveDataSc::SetInt(key, value)) << key;
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(key, -999), value) << key;
+        EXPECT_EQ(stored_checksum(), record::SaveDataSc::CreateCodeData()) << key;
     }
     EXPECT_EQ(resets(), 0u);
 }
 
 TEST_F(SaveChecksum, ATamperResetsOnceAndLaterGuardedWritesAreCarriedOut) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Rating, 40));
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::LV, 9));
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::WSTR, 3));
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 999999);  // edited outside the guarded write
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Rating, 40));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 9));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::WSTR, 3));
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold,
+                                        999999);  // edited outside the guarded write
     const auto saves = platform().save_count();
 
-    EXPECT_FALSE(SaveDataSc::SetInt(StoredKey::Iron, 500)) << "a refused write reports it";
+    EXPECT_FALSE(record::SaveDataSc::SetInt(record::StoredKey::Iron, 500))
+        << "a refused write reports it";
     expect_start_values();
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, -1), 0) << "the requested value is lost";
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Rating, 0), 40) << "the reset keeps Rating";
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, -1), 0)
+        << "the requested value is lost";
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Rating, 0), 40)
+        << "the reset keeps Rating";
     EXPECT_EQ(platform().save_count(), saves + 1) << "the reset saves the store";
-    EXPECT_TRUE(SecurityPlayerPrefs::HasKey(StoredKey::WriteDecoy));
-    EXPECT_EQ(stored_checksum(), SaveDataSc::CreateCodeData())
+    EXPECT_TRUE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::WriteDecoy));
+    EXPECT_EQ(stored_checksum(), record::SaveDataSc::CreateCodeData())
         << "the reset values carry their checksum";
 
     // Play goes on from the start values.
     for (std::int32_t gold = 1; gold <= 3; ++gold) {
-        EXPECT_TRUE(SaveDataSc::SetInt(StoredKey::Gold, gold));
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, -1), gold);
+        EXPECT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Gold, gold));
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, -1), gold);
     }
-    EXPECT_TRUE(SaveDataSc::SetInt(StoredKey::Iron, 500));
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, -1), 500);
+    EXPECT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Iron, 500));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, -1), 500);
     EXPECT_EQ(resets(), 1u);
 }
 
 TEST_F(SaveChecksum, AnUnreadableProgressEntryCountsAsATamper) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::LV, 12));
-    std::string damaged = stored_text(StoredKey::LV);
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 12));
+    std::string damaged = stored_text(record::StoredKey::LV);
     damaged[5] = damaged[5] == 'A' ? 'B' : 'A';
-    put_stored_text(StoredKey::LV, damaged);  // now reads as its default 1
+    put_stored_text(record::StoredKey::LV, damaged);  // now reads as its default 1
 
-    EXPECT_FALSE(SaveDataSc::SetInt(StoredKey::EXP, 30));
+    EXPECT_FALSE(record::SaveDataSc::SetInt(record::StoredKey::EXP, 30));
     expect_start_values();
-    EXPECT_TRUE(SaveDataSc::SetInt(StoredKey::EXP, 30));
+    EXPECT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::EXP, 30));
 }
 
 TEST_F(SaveChecksum, AMissingChecksumLetsTheWriteThroughAndStoresOneAgain) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Gold, 10));
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 20);
-    SecurityPlayerPrefs::DeleteKey(StoredKey::Checksum);
-    EXPECT_TRUE(SaveDataSc::SetInt(StoredKey::Iron, 5));
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 0), 20);
-    EXPECT_EQ(stored_checksum(), SaveDataSc::CreateCodeData());
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Gold, 10));
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 20);
+    record::SecurityPlayerPrefs::DeleteKey(record::StoredKey::Checksum);
+    EXPECT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Iron, 5));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 0), 20);
+    EXPECT_EQ(stored_checksum(), record::SaveDataSc::CreateCodeData());
 }
 
 TEST_F(SaveChecksum, UserResetStoresTheStartValuesWithTheirChecksum) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Gold, 10));
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Rating, 5));
-    SaveDataSc::UserReset();
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Gold, 10));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Rating, 5));
+    record::SaveDataSc::UserReset();
     expect_start_values();
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Rating, 0), 5);
-    EXPECT_EQ(stored_checksum(), SaveDataSc::CreateCodeData());
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Rating, 0), 5);
+    EXPECT_EQ(stored_checksum(), record::SaveDataSc::CreateCodeData());
     EXPECT_EQ(platform().save_count(), 1u);
 }
 
@@ -174,23 +181,24 @@ TEST_F(SaveChecksum, TheChecksumWrapsInsteadOfFailing) {
         {10, 0, 0, kChecksumWithGold10},
     };
     for (const auto& c : cases) {
-        SecurityPlayerPrefs::SetInt(StoredKey::Gold, c.gold);
-        SecurityPlayerPrefs::SetInt(StoredKey::Iron, c.iron);
-        SecurityPlayerPrefs::SetInt(StoredKey::Rating, c.rating);
-        EXPECT_EQ(SaveDataSc::CreateCodeData(), c.expected) << c.gold << " " << c.iron;
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, c.gold);
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::Iron, c.iron);
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::Rating, c.rating);
+        EXPECT_EQ(record::SaveDataSc::CreateCodeData(), c.expected) << c.gold << " " << c.iron;
     }
     // A guarded write over such values is carried out like any other.
-    SecurityPlayerPrefs::DeleteKey(StoredKey::Checksum);
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, kMax);
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Iron, kMax));
-    EXPECT_TRUE(SaveDataSc::SetInt(StoredKey::Iron, kMax));
+    record::SecurityPlayerPrefs::DeleteKey(record::StoredKey::Checksum);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, kMax);
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Iron, kMax));
+    EXPECT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Iron, kMax));
     EXPECT_EQ(stored_checksum(), -1443899619);
 }
 
 TEST_F(SaveChecksum, ClearSaveCodeWritesTheSentinelToItsOwnKey) {
-    ASSERT_TRUE(SaveDataSc::SetInt(StoredKey::Gold, 10));
-    SaveDataSc::ClearSaveCode();
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::ClearedChecksum, 0), sentinel());
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::Gold, 10));
+    record::SaveDataSc::ClearSaveCode();
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::ClearedChecksum, 0),
+              sentinel());
     EXPECT_EQ(stored_checksum(), kChecksumWithGold10) << "scnum2 is left alone";
 }
 

@@ -101,8 +101,8 @@ TEST_F(StoreCodec, EntriesThatFailAnyCheckOpenAsAbsent) {
     for (const auto& c : cases) {
         EXPECT_FALSE(codec->open(c.stored).has_value()) << c.what;
         put_stored_text("Gold", c.stored);
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt("Gold", -3), -3) << c.what;
-        EXPECT_FALSE(SecurityPlayerPrefs::HasKey("Gold")) << c.what;
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt("Gold", -3), -3) << c.what;
+        EXPECT_FALSE(record::SecurityPlayerPrefs::HasKey("Gold")) << c.what;
     }
 }
 
@@ -116,11 +116,11 @@ TEST_F(StoreCodec, ABuildWithAnotherPasswordReadsNothingWrittenByThisOne) {
     EXPECT_EQ(platform().values().size(), 1u);
     EXPECT_EQ(stored_text("Gold"),
               "RCItckJJEZ93b5ThM3DEm6jIITxzGO7HOJOuYklTcoVFYWaBRfE+hocFolLMDsf8");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt("Gold", 77), 77);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt("Gold", 77), 77);
     EXPECT_EQ(other.get_int("Gold", 77), 0);
 
     // And the other way round: what this build writes, the other build cannot read.
-    SecurityPlayerPrefs::SetInt("Gold", 5);
+    record::SecurityPlayerPrefs::SetInt("Gold", 5);
     EXPECT_EQ(other.get_int("Gold", 77), 77);
 
     auto other_names = record::SecureCodec::derive(kCipherPassword, "another-name-password", kSalt);

@@ -36,19 +36,19 @@ TEST_F(SecurePrefs, IntsReadBackAndAbsentKeysGiveEachCallsDefault) {
                                    std::numeric_limits<std::int32_t>::max(),
                                    std::numeric_limits<std::int32_t>::min()};
     for (auto v : values) {
-        SecurityPlayerPrefs::SetInt(StoredKey::Gold, v);
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 99), v);
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, v);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 99), v);
     }
     // One key, two read sites with their own defaults ("dead" reads 1 in the lobby, 0 in
     // the battle's own check).
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::dead, 1), 1);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::dead, 0), 0);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::svid, 0), 0);
-    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(StoredKey::dead));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::dead, 1), 1);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::dead, 0), 0);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0), 0);
+    EXPECT_FALSE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::dead));
 }
 
 TEST_F(SecurePrefs, StoredFormHidesTheKeyAndTheValue) {
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 0);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 0);
     ASSERT_EQ(platform().values().size(), 1u);
     const auto& [name, value] = *platform().values().begin();
     EXPECT_EQ(name, "003c6722c34cb33d5a56bce376ba835b");
@@ -77,18 +77,18 @@ TEST_F(SecurePrefs, StringsReadBackByteForByte) {
         "cfcd208495d565ef66e7dff9f98764da",  // looks like a digest
     };
     for (const auto& s : cases) {
-        SecurityPlayerPrefs::SetString(StoredKey::ID, s);
-        EXPECT_EQ(SecurityPlayerPrefs::GetString(StoredKey::ID, "???"), s) << s;
+        record::SecurityPlayerPrefs::SetString(record::StoredKey::ID, s);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetString(record::StoredKey::ID, "???"), s) << s;
     }
 }
 
 TEST_F(SecurePrefs, AStoredEmptyStringReadsAsTheDefault) {
-    SecurityPlayerPrefs::SetString(StoredKey::ID, "");
-    EXPECT_EQ(SecurityPlayerPrefs::GetString(StoredKey::ID, "???"), "???");
-    EXPECT_EQ(SecurityPlayerPrefs::GetString(StoredKey::ID, ""), "");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::ID, 4), 4);
+    record::SecurityPlayerPrefs::SetString(record::StoredKey::ID, "");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetString(record::StoredKey::ID, "???"), "???");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetString(record::StoredKey::ID, ""), "");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::ID, 4), 4);
     // The entry itself is intact.
-    EXPECT_TRUE(SecurityPlayerPrefs::HasKey(StoredKey::ID));
+    EXPECT_TRUE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::ID));
 }
 
 TEST_F(SecurePrefs, IntTextIsParsedInTheInvariantFormatOnly) {
@@ -124,15 +124,16 @@ TEST_F(SecurePrefs, IntTextIsParsedInTheInvariantFormatOnly) {
         {"text", kDefault},
     };
     for (const auto& c : cases) {
-        SecurityPlayerPrefs::SetString(StoredKey::Gold, c.text);
-        EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, kDefault), c.expected)
+        record::SecurityPlayerPrefs::SetString(record::StoredKey::Gold, c.text);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, kDefault),
+                  c.expected)
             << "[" << c.text << "]";
     }
 }
 
 TEST_F(SecurePrefs, ChangingAnyCharacterOfAStoredValueMakesItReadAsTheDefault) {
-    SecurityPlayerPrefs::SetInt(StoredKey::Iron, 1500);
-    const std::string original = stored_text(StoredKey::Iron);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Iron, 1500);
+    const std::string original = stored_text(record::StoredKey::Iron);
     ASSERT_EQ(original.size(), 64u);
     for (std::size_t i = 0; i < original.size(); ++i) {
         for (char replacement : {'A', 'z', '+', '*'}) {
@@ -140,109 +141,110 @@ TEST_F(SecurePrefs, ChangingAnyCharacterOfAStoredValueMakesItReadAsTheDefault) {
                 continue;
             std::string edited = original;
             edited[i] = replacement;
-            put_stored_text(StoredKey::Iron, edited);
-            ASSERT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, -1), -1)
+            put_stored_text(record::StoredKey::Iron, edited);
+            ASSERT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, -1), -1)
                 << "position " << i << " -> " << replacement;
         }
     }
-    put_stored_text(StoredKey::Iron, original);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, -1), 1500);
+    put_stored_text(record::StoredKey::Iron, original);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, -1), 1500);
 }
 
 TEST_F(SecurePrefs, AValueCopiedUnderAnotherKeysNameReadsThere) {
     // The digest covers the value only, not its key.
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 9000);
-    SecurityPlayerPrefs::SetInt(StoredKey::Iron, 3);
-    put_stored_text(StoredKey::Iron, stored_text(StoredKey::Gold));
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, 0), 9000);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 9000);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Iron, 3);
+    put_stored_text(record::StoredKey::Iron, stored_text(record::StoredKey::Gold));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, 0), 9000);
 }
 
 TEST_F(SecurePrefs, ForeignPlatformEntriesReadAsAbsentAndDoNotStopTheCaller) {
-    const auto name = record::active_codec()->stored_name(StoredKey::Gold);
+    const auto name = record::active_codec()->stored_name(record::StoredKey::Gold);
     platform().set_string(name, "cheat");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 8), 8);
-    EXPECT_EQ(SecurityPlayerPrefs::GetString(StoredKey::Gold, "d"), "d");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 8), 8);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetString(record::StoredKey::Gold, "d"), "d");
     platform().set_int(name, 5);  // an int where a string belongs
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 8), 8);
-    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(StoredKey::Gold));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 8), 8);
+    EXPECT_FALSE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::Gold));
     // A plain entry under the key's own text is not the secure entry.
     platform().set_string("Iron", "500");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, 0), 0);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, 0), 0);
     // The store still works for the same key afterwards.
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 11);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, 8), 11);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 11);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 8), 11);
 }
 
 TEST_F(SecurePrefs, StringsThatAreNotWholeNumbersReadAsTheIntDefault) {
-    SecurityPlayerPrefs::SetString(StoredKey::svid, "three");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::svid, 0), 0);
-    EXPECT_EQ(SecurityPlayerPrefs::GetLong(StoredKey::svid, 5), 5);
-    EXPECT_EQ(SecurityPlayerPrefs::GetFloat(StoredKey::svid, 2.5f), 2.5f);
+    record::SecurityPlayerPrefs::SetString(record::StoredKey::svid, "three");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0), 0);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetLong(record::StoredKey::svid, 5), 5);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetFloat(record::StoredKey::svid, 2.5f), 2.5f);
 }
 
 TEST_F(SecurePrefs, LongsAndFloatsReadBackExactly) {
     const std::int64_t longs[] = {0, -1, 4294967296LL, std::numeric_limits<std::int64_t>::min(),
                                   std::numeric_limits<std::int64_t>::max()};
     for (auto v : longs) {
-        SecurityPlayerPrefs::SetLong("long", v);
-        EXPECT_EQ(SecurityPlayerPrefs::GetLong("long", 3), v);
+        record::SecurityPlayerPrefs::SetLong("long", v);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetLong("long", 3), v);
     }
     // A long that does not fit an int reads as the int default.
-    SecurityPlayerPrefs::SetLong("long", 4294967296LL);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt("long", 3), 3);
+    record::SecurityPlayerPrefs::SetLong("long", 4294967296LL);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt("long", 3), 3);
 
     const float floats[] = {0.0f, -0.0f, 0.1f, 1.5f, -2.75f, 3.4028235e38f, 1e-45f, 0.7f};
     for (float v : floats) {
-        SecurityPlayerPrefs::SetFloat("float", v);
-        float back = SecurityPlayerPrefs::GetFloat("float", 9.0f);
+        record::SecurityPlayerPrefs::SetFloat("float", v);
+        float back = record::SecurityPlayerPrefs::GetFloat("float", 9.0f);
         EXPECT_EQ(back, v) << v;
         EXPECT_EQ(std::signbit(back), std::signbit(v)) << v;
     }
     // Written in the invariant format, whatever the device's locale.
-    SecurityPlayerPrefs::SetFloat("float", 1.5f);
-    EXPECT_EQ(SecurityPlayerPrefs::GetString("float", ""), "1.5");
+    record::SecurityPlayerPrefs::SetFloat("float", 1.5f);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetString("float", ""), "1.5");
 }
 
 TEST_F(SecurePrefs, NonFiniteOrOutOfRangeFloatsAreNeverStoredOrRead) {
-    SecurityPlayerPrefs::SetFloat("float", 1.0f);
-    SecurityPlayerPrefs::SetFloat("float", std::numeric_limits<float>::quiet_NaN());
-    SecurityPlayerPrefs::SetFloat("float", std::numeric_limits<float>::infinity());
-    EXPECT_EQ(SecurityPlayerPrefs::GetFloat("float", 9.0f), 1.0f);
+    record::SecurityPlayerPrefs::SetFloat("float", 1.0f);
+    record::SecurityPlayerPrefs::SetFloat("float", std::numeric_limits<float>::quiet_NaN());
+    record::SecurityPlayerPrefs::SetFloat("float", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetFloat("float", 9.0f), 1.0f);
     for (const char* text :
          {"nan", "inf", "-inf", "1e39", "-1e39", "3.4028236e38", "1,5", "0x1p3", ""}) {
-        SecurityPlayerPrefs::SetString("float", text);
-        EXPECT_EQ(SecurityPlayerPrefs::GetFloat("float", 9.0f), 9.0f) << text;
+        record::SecurityPlayerPrefs::SetString("float", text);
+        EXPECT_EQ(record::SecurityPlayerPrefs::GetFloat("float", 9.0f), 9.0f) << text;
     }
-    SecurityPlayerPrefs::SetString("float", " -2.5 ");
-    EXPECT_EQ(SecurityPlayerPrefs::GetFloat("float", 9.0f), -2.5f);
-    SecurityPlayerPrefs::SetString("float", "-3.4028235e+38");
-    EXPECT_EQ(SecurityPlayerPrefs::GetFloat("float", 9.0f), -std::numeric_limits<float>::max());
+    record::SecurityPlayerPrefs::SetString("float", " -2.5 ");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetFloat("float", 9.0f), -2.5f);
+    record::SecurityPlayerPrefs::SetString("float", "-3.4028235e+38");
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetFloat("float", 9.0f),
+              -std::numeric_limits<float>::max());
 }
 
 TEST_F(SecurePrefs, DeleteKeyDeleteAllAndSaveReachThePlatformStore) {
-    SecurityPlayerPrefs::SetInt(StoredKey::Gold, 1);
-    SecurityPlayerPrefs::SetInt(StoredKey::Iron, 2);
-    platform().set_int(StoredKey::Tuto, 3);
-    SecurityPlayerPrefs::DeleteKey(StoredKey::Gold);
-    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(StoredKey::Gold));
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Gold, -1), -1);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::Iron, -1), 2);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 1);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::Iron, 2);
+    platform().set_int(record::StoredKey::Tuto, 3);
+    record::SecurityPlayerPrefs::DeleteKey(record::StoredKey::Gold);
+    EXPECT_FALSE(record::SecurityPlayerPrefs::HasKey(record::StoredKey::Gold));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, -1), -1);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, -1), 2);
     EXPECT_EQ(platform().values().size(), 2u);
 
     const auto saves = platform().save_count();
-    SecurityPlayerPrefs::Save();
+    record::SecurityPlayerPrefs::Save();
     EXPECT_EQ(platform().save_count(), saves + 1);
 
-    SecurityPlayerPrefs::DeleteAll();
+    record::SecurityPlayerPrefs::DeleteAll();
     EXPECT_TRUE(platform().values().empty()) << "the plain tutorial step goes too";
 }
 
 TEST_F(SecurePrefs, TheStoreFollowsAnInstalledPlatformStore) {
-    SecurityPlayerPrefs::SetInt(StoredKey::svid, 4);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::svid, 4);
     engine::set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::svid, 0), 0);
-    SecurityPlayerPrefs::SetInt(StoredKey::svid, 2);
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::svid, 0), 2);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0), 0);
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::svid, 2);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0), 2);
 }
 
 // The key material is derived once per process, so a process that starts with broken
@@ -288,17 +290,19 @@ TEST_F(SecurePrefsWithoutSecrets, ReadsGiveDefaultsAndWritesAreRefused) {
             engine::secrets().load_text(
                 "[secure_store]\nname_password = \"jfdaejkj298qhit5dhsckmpgbyaz31n21nl\"\n"
                 "derivation_salt = \"2d59ec6b0cd4839a\"\n");
-            platform().set_int(StoredKey::Tuto, 2);
-            SecurityPlayerPrefs::SetInt(StoredKey::Gold, 5);
-            SecurityPlayerPrefs::SetString(StoredKey::ID, "name");
-            SecurityPlayerPrefs::SetFloat("float", 1.0f);
-            SecurityPlayerPrefs::DeleteKey(StoredKey::Gold);
-            const bool guarded = SaveDataSc::SetInt(StoredKey::Iron, 7);
+            platform().set_int(record::StoredKey::Tuto, 2);
+            record::SecurityPlayerPrefs::SetInt(record::StoredKey::Gold, 5);
+            record::SecurityPlayerPrefs::SetString(record::StoredKey::ID, "name");
+            record::SecurityPlayerPrefs::SetFloat("float", 1.0f);
+            record::SecurityPlayerPrefs::DeleteKey(record::StoredKey::Gold);
+            const bool guarded = record::SaveDataSc::SetInt(record::StoredKey::Iron, 7);
             finish_child({
                 {"nothing written", platform().values().size() == 1},
-                {"int default", SecurityPlayerPrefs::GetInt(StoredKey::Gold, 3) == 3},
-                {"string default", SecurityPlayerPrefs::GetString(StoredKey::ID, "?") == "?"},
-                {"no key", !SecurityPlayerPrefs::HasKey(StoredKey::Gold)},
+                {"int default",
+                 record::SecurityPlayerPrefs::GetInt(record::StoredKey::Gold, 3) == 3},
+                {"string default",
+                 record::SecurityPlayerPrefs::GetString(record::StoredKey::ID, "?") == "?"},
+                {"no key", !record::SecurityPlayerPrefs::HasKey(record::StoredKey::Gold)},
                 {"guarded write refused", !guarded},
                 {"error names the secret, no value",
                  errors_name_without_values(
@@ -319,13 +323,16 @@ TEST_F(SecurePrefsWithoutSecrets, GuardedWritesAreRefusedWithoutTheChecksumConst
                 "derivation_salt = \"2d59ec6b0cd4839a\"\n"
                 "[save_checksum]\nsentinel = -1052434022\nstart_addend = 980573153\n"
                 "multiplier = 2147483648\nfinal_addend = -384943137\n");
-            const bool guarded = SaveDataSc::SetInt(StoredKey::Gold, 10);
-            SecurityPlayerPrefs::SetInt(StoredKey::svid, 3);
+            const bool guarded = record::SaveDataSc::SetInt(record::StoredKey::Gold, 10);
+            record::SecurityPlayerPrefs::SetInt(record::StoredKey::svid, 3);
             finish_child({
                 {"guarded write refused", !guarded},
-                {"progress untouched", !SecurityPlayerPrefs::HasKey(StoredKey::Gold)},
-                {"no checksum stored", !SecurityPlayerPrefs::HasKey(StoredKey::Checksum)},
-                {"direct writes still work", SecurityPlayerPrefs::GetInt(StoredKey::svid, 0) == 3},
+                {"progress untouched",
+                 !record::SecurityPlayerPrefs::HasKey(record::StoredKey::Gold)},
+                {"no checksum stored",
+                 !record::SecurityPlayerPrefs::HasKey(record::StoredKey::Checksum)},
+                {"direct writes still work",
+                 record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0) == 3},
                 {"error names the constant, no value",
                  errors_name_without_values("save_checksum.multiplier",
                                             {"2147483648", "980573153", "-1052434022"})},

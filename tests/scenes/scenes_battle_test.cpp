@@ -96,12 +96,12 @@ TEST_F(SceneTest, BattleSceneHoldsTheObjectsOtherPartsFindByName) {
         EXPECT_EQ(o->active_self(), std::string_view(name) == "LoadingImage") << name;
     }
     // The battle session, the character sheet and the HUD are part of the scene.
-    CMainTitle* session = engine::find_object_of_type<CMainTitle>(true);
+    battle::CMainTitle* session = engine::find_object_of_type<battle::CMainTitle>(true);
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->DieImage.get(), scenes::find_scene_object("DieImage"));
     EXPECT_EQ(session->LoadingImage.get(), scenes::find_scene_object("LoadingImage"));
     EXPECT_EQ(session->FullImage.get(), scenes::find_scene_object("FullImage"));
-    EXPECT_NE(SaveDataMgr::current.get(), nullptr);
+    EXPECT_NE(record::SaveDataMgr::current.get(), nullptr);
     EXPECT_NE(world::InfoMsgManager::current.get(), nullptr);
     EXPECT_NE(world::TipListManager::current.get(), nullptr);
     EXPECT_NE(engine::find_object_of_type<world::InfoUI>(true), nullptr);

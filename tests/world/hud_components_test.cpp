@@ -76,7 +76,8 @@ TEST_F(HudTest, KillNoticeFollowsTheDeviceLanguage) {
     MessageLines hud;
     engine::app().set_system_language(engine::SystemLanguage::korean);
     hud.manager->DieMsg("A", "B");
-    EXPECT_EQ(hud.line2->text(), "A" + LanguageMgr::GetMsg(436) + "B" + LanguageMgr::GetMsg(437));
+    EXPECT_EQ(hud.line2->text(),
+              "A" + record::LanguageMgr::GetMsg(436) + "B" + record::LanguageMgr::GetMsg(437));
 }
 
 TEST_F(HudTest, OnlyTheFirstMessageLinesAreCurrent) {
@@ -98,15 +99,15 @@ TEST_F(HudTest, OnlyTheFirstMessageLinesAreCurrent) {
 TEST_F(HudTest, TipsMoveForwardOnlyAndEndAfterTheLastOne) {
     auto* tips = hud_test::make_tip_panel(6);
     EXPECT_EQ(tips->Tipcount, 0);
-    EXPECT_EQ(tips->TipText->text(), LanguageMgr::GetMsg(264));
+    EXPECT_EQ(tips->TipText->text(), record::LanguageMgr::GetMsg(264));
     tips->SetTipIndex(4);
     EXPECT_EQ(tips->TipImage->sprite(), "tip4");
-    EXPECT_EQ(tips->TipText->text(), LanguageMgr::GetMsg(268));
+    EXPECT_EQ(tips->TipText->text(), record::LanguageMgr::GetMsg(268));
     tips->SetTipIndex(3);  // never backward
     EXPECT_EQ(tips->Tipcount, 4);
     tips->SetTipIndex(9);  // lowered to the last tip
     EXPECT_EQ(tips->Tipcount, 5);
-    EXPECT_EQ(tips->TipText->text(), LanguageMgr::GetMsg(269));
+    EXPECT_EQ(tips->TipText->text(), record::LanguageMgr::GetMsg(269));
     // Paging back lowers the count; game events move it forward again from there.
     tips->Pre();
     tips->Pre();
@@ -144,7 +145,7 @@ TEST_F(HudTest, TipsBeyondTheSixTextsShowOnlyTheirPicture) {
     tips->SetTipIndex(5);
     tips->SetTipIndex(7);
     EXPECT_EQ(tips->TipImage->sprite(), "tip7");
-    EXPECT_EQ(tips->TipText->text(), LanguageMgr::GetMsg(269));
+    EXPECT_EQ(tips->TipText->text(), record::LanguageMgr::GetMsg(269));
     // The world's gathering reward reaches the panel through `current`.
     world::TipListManager::set_index(9);
     EXPECT_EQ(tips->Tipcount, 7);
@@ -239,7 +240,7 @@ TEST_F(HudTest, OwnPanelReadsZeroWhileTheRegistryHasNoLocalPlayer) {
 }
 
 TEST_F(HudTest, OwnPanelNameComesFromTheStore) {
-    SecurityPlayerPrefs::SetString("ID", "Mira");
+    record::SecurityPlayerPrefs::SetString("ID", "Mira");
     OwnPanel panel;
     engine::testing::step_frames(2);
     EXPECT_EQ(panel.id->text(), "Mira");

@@ -62,7 +62,7 @@ inline world::TipListManager* make_tip_panel(int pictures) {
 // A registry with a local player standing at `at`.
 struct LocalPlayer {
     world::BattleManager* registry = nullptr;
-    world::MyPlayer* player = nullptr;
+    player::MyPlayer* player = nullptr;
     world::ObjectState* state = nullptr;
 
     explicit LocalPlayer(engine::Vector3 at = {100.0f, 0.0f, 100.0f}) {
@@ -70,7 +70,7 @@ struct LocalPlayer {
         engine::Object* body = engine::create_object("Player");
         body->transform().set_position(at);
         state = body->add_component<world::ObjectState>();
-        player = body->add_component<world::MyPlayer>();
+        player = body->add_component<player::MyPlayer>();
         player->ObjType = 1;
         registry->myPlayer = player;
     }

@@ -55,7 +55,7 @@ TEST_F(RankingDispatchTest, TheServersRankingFillsThePanelAndItsPointsChooseTheM
     // The own report comes as two int16 and an int32.
     send(id::RANK_ME, Body().i16(3).i16(12).i32(120));
     EXPECT_EQ(panel->myRank->text(), "#3/12  My Score 120");
-    EXPECT_EQ(SecurityPlayerPrefs::GetInt(StoredKey::ClashRating, -1), 120);
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::ClashRating, -1), 120);
     EXPECT_EQ(trophies, std::vector<std::int32_t>{11});
 
     Body list_of_four;

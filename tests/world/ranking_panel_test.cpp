@@ -58,7 +58,7 @@ struct Panel {
 };
 
 std::int32_t rating() {
-    return SecurityPlayerPrefs::GetInt(StoredKey::ClashRating, -99);
+    return record::SecurityPlayerPrefs::GetInt(record::StoredKey::ClashRating, -99);
 }
 
 class RankingTest : public ::testing::Test {
@@ -73,7 +73,8 @@ class RankingTest : public ::testing::Test {
 };
 
 TEST_F(RankingTest, OwnLineStandingAndRating) {
-    SecurityPlayerPrefs::SetInt(StoredKey::ClashRating, 777);  // left from an earlier match
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::ClashRating,
+                                        777);  // left from an earlier match
     Panel p;
     EXPECT_EQ(rating(), 0);
     EXPECT_EQ(p.manager->currentRank, 0);

@@ -92,11 +92,11 @@ class BattleTest : public ::testing::Test {
         bm().AddPlayer(sn, 100, 100, -1, pos, 3);
         return bm().FindUser(sn);
     }
-    world::MyPlayer* local_player(std::int32_t sn = 7,
-                                  engine::Vector3 pos = {kFloorX, 0, kFloorZ}) {
+    player::MyPlayer* local_player(std::int32_t sn = 7,
+                                   engine::Vector3 pos = {kFloorX, 0, kFloorZ}) {
         bm().m_MySN = sn;
         bm().AddPlayer(sn, 100, 100, -1, pos, 3);
-        return world::local_player();
+        return player::local_player();
     }
 
     // A collider that is not floor, standing over (x, z).

@@ -149,7 +149,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
         {"diamond, axe 1 drawing 1", 5, 1, {1}, 4, 2, 393, true},
         {"amethyst, a sword", 6, 8, {1}, 5, 1, 394, false},
     };
-    world::MyPlayer* me = local_player(1, {kFloorX - 3, 0, kFloorZ});
+    player::MyPlayer* me = local_player(1, {kFloorX - 3, 0, kFloorZ});
     std::int32_t sn = 30;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +170,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
         const auto texts = shown_texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(text_of(texts[0]),
-                  LanguageMgr::GetMsg(c.message) + (c.count == 2 ? " +2" : " +1"));
+                  record::LanguageMgr::GetMsg(c.message) + (c.count == 2 ? " +2" : " +1"));
         EXPECT_EQ(texts[0]->text()->color(),
                   c.green ? world::DamageText::kGainColor : world::DamageText::kLossColor);
         EXPECT_TRUE(engine::journal().contains(engine::JournalKind::animator_trigger,
@@ -187,7 +187,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
 TEST_F(HealthTest, NoRewardWithoutTheLocalPlayersTargetOrAMaterial) {
     world::NetworkObj* res = resource(40, {kFloorX, 0, kFloorZ}, 1, 10);
     res->objstate->OnHpSet(5);  // no local player yet
-    world::MyPlayer* me = local_player(1, {kFloorX - 3, 0, kFloorZ});
+    player::MyPlayer* me = local_player(1, {kFloorX - 3, 0, kFloorZ});
     res->objstate->OnHpSet(4);  // the local player has no target
     me->target = &res->transform();
     me->m_targetSn = 999;

@@ -43,7 +43,7 @@ TEST_F(UnitTest, ReportedPositionsAreCaughtUpFasterTheFartherTheyLag) {
 }
 
 TEST_F(UnitTest, ReportsForTheOwnSnOrForWorldObjectsMoveNothing) {
-    world::MyPlayer* me = local_player(5);
+    player::MyPlayer* me = local_player(5);
     world::NetworkObj* tree = resource(6);
     bm().AddUserObject(8, 5, 5, -1, {kFloorX + 4, 0, kFloorZ}, 7);
     world::NetworkObj* fire = bm().FindUser(8);
@@ -109,7 +109,7 @@ TEST_F(UnitTest, AttackStanceWithinReachChaseWithinTenNothingBeyond) {
 }
 
 TEST_F(UnitTest, FindEnemyTakesTheNearestUnderThirtyFirstListedOnTies) {
-    world::MyPlayer* me = local_player(1, {kFloorX, 0, kFloorZ});
+    player::MyPlayer* me = local_player(1, {kFloorX, 0, kFloorZ});
     ASSERT_NE(me, nullptr);
     monster(2, {kFloorX + 30, 0, kFloorZ});  // exactly 30: ignored
     forget_sent();
@@ -203,7 +203,7 @@ TEST_F(UnitTest, TurnsOnlyBeyondTwoDegreesAndRunsOnlyBeyondTheStoppingDistance) 
 }
 
 TEST_F(UnitTest, AMonstersAttackShowsTheDamageOnlyAtTheHitMoment) {
-    world::MyPlayer* me = local_player(1, {kFloorX + 1.2f, 0, kFloorZ});
+    player::MyPlayer* me = local_player(1, {kFloorX + 1.2f, 0, kFloorZ});
     ASSERT_NE(me, nullptr);
     me->objstate->SetHP(70);
     forget_sent();

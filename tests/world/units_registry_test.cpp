@@ -171,7 +171,7 @@ TEST_F(BattleTest, LocalPlayerOffTheFloorIsRerolledUpToThirtyTimesRemotePlayersA
     bm().m_MySN = 52;
     engine::random().script({121, 121, 120, 122, 200, 200});
     bm().AddPlayer(52, 90, 100, -1, {kWaterX, 0, kWaterZ}, 4);
-    world::MyPlayer* me = world::local_player();
+    player::MyPlayer* me = player::local_player();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->transform().position(), engine::Vector3(200, 0, 200));
     EXPECT_EQ(engine::random().scripted_left(), 0u);
@@ -283,7 +283,7 @@ TEST_F(BattleTest, RemovalWithAndWithoutTheDeathMotion) {
         {"no motion, the local player's target", false, true},
         {"no motion, not targeted", false, false},
     };
-    world::MyPlayer* me = local_player(7, {kFloorX + 3, 0, kFloorZ});
+    player::MyPlayer* me = local_player(7, {kFloorX + 3, 0, kFloorZ});
     ASSERT_NE(me, nullptr);
     std::int32_t sn = 100;
     for (const Case& c : cases) {
@@ -344,7 +344,7 @@ TEST_F(BattleTest, AUnitDestroyedElsewhereReadsAbsentAndItsSnCanComeBack) {
     bm().DeleteUser(200, false);
     EXPECT_EQ(bm().unit_count(), 0u);
     // The local player destroyed at the end of the match counts as absent.
-    world::MyPlayer* me = local_player(8);
+    player::MyPlayer* me = local_player(8);
     ASSERT_NE(me, nullptr);
     bm().DeleteUser(8, true);
     EXPECT_EQ(bm().myPlayer.get(), nullptr);
@@ -479,7 +479,7 @@ TEST_F(BattleTest, ConfiguredMonsterNamesAreUsedWhenAllFifteenAreGiven) {
 }
 
 TEST_F(BattleTest, SkillButtonLocksOnlyWithEnoughHunger) {
-    world::MyPlayer* me = local_player();
+    player::MyPlayer* me = local_player();
     ASSERT_NE(me, nullptr);
     engine::Button* skill = bm().skillBtn.get();
     ASSERT_NE(skill, nullptr);
@@ -514,7 +514,7 @@ TEST_F(BattleTest, SecondRegistryLogsAndLeavesTheFirst) {
 
 TEST_F(BattleTest, ControlsReachTheLocalPlayer) {
     bm().RunBegin();  // no local player yet: nothing
-    world::MyPlayer* me = local_player();
+    player::MyPlayer* me = local_player();
     bm().RunBegin();
     EXPECT_TRUE(me->IsRuning);
     bm().RunEnd();

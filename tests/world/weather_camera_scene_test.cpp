@@ -38,7 +38,7 @@ class SkyCameraSceneTest : public ::testing::Test {
         countdown_source = world::countdown_remaining().connect([this] { return countdown; });
         scenes::register_all();
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kBattleScene));
-        session = engine::find_object_of_type<CMainTitle>(true);
+        session = engine::find_object_of_type<battle::CMainTitle>(true);
         ASSERT_NE(session, nullptr);
         ASSERT_TRUE(
             pump_until(server.get(), [&] { return !server->received(id::PROGRAM_VER).empty(); }));
@@ -68,7 +68,7 @@ class SkyCameraSceneTest : public ::testing::Test {
     }
 
     std::unique_ptr<LoopbackServer> server;
-    CMainTitle* session = nullptr;
+    battle::CMainTitle* session = nullptr;
     int marked = 0;
     std::optional<std::int32_t> countdown;
     engine::Connection countdown_source;
