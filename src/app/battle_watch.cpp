@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "battle/dispatcher_reader.hpp"
 #include "battle/main_title.hpp"
+#include "engine/connection.hpp"
 #include "engine/log.hpp"
+#include "engine/navigation.hpp"
+#include "engine/ref.hpp"
 #include "engine/time.hpp"
-#include "net/client_service.hpp"
 #include "net/network_manager.hpp"
-#include "player/my_player.hpp"
-#include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
+#include "world/local_player.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
 
@@ -22,42 +24,28 @@ namespace app {
 
 namespace {
 
-using IronmereGameServer::PROTOCOL;
-
-constexpr std::int16_t id_of(PROTOCOL p) {
-    return static_cast<std::int16_t>(p);
-}
-
-// Names kept for chat lines and notices; beyond this many the oldest are not replaced, so a
-// server naming endless units cannot grow the client's memory.
-constexpr std::size_t kMaxNames = 4096;
+// Units remembered for the console's lines; beyond this many no new one is remembered, so a
+// server announcing endless units cannot grow the client's memory.
+constexpr std::size_t kMaxKnown = 4096;
 constexpr std::size_t kNameBytes = 48;
 
 const char* kind_name(std::int32_t kind) {
     switch (kind) {
-        case 0:
+        case world::kKindMonster:
             return "monster";
-        case 1:
+        case world::kKindPlayer:
             return "player";
-        case 2:
+        case world::kKindResource:
             return "resource";
-        case 3:
+        case world::kKindUserObject:
             return "object";
         default:
             return "unit";
     }
 }
 
-std::int32_t read_i32_at(const Kestrel::PacketBuffer& b, std::size_t at) {
-    const std::uint32_t v =
-        static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-        static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-    return static_cast<std::int32_t>(v);
-}
-
-std::int16_t read_i16_at(const Kestrel::PacketBuffer& b, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(
-        static_cast<std::uint16_t>(b[at]) | static_cast<std::uint16_t>(b[at + 1]) << 8));
+bool valid_kind(std::int32_t kind) {
+    return kind >= 0 && kind < world::kKinds;
 }
 
 }  // namespace
@@ -94,200 +82,176 @@ std::string printable(std::string_view text, std::size_t max_bytes) {
 
 struct BattleWatch::State {
     BattleCounters counters;
-    std::vector<engine::Ref<KestrelClient::CKestrelClientService>> attached;
+    // The session listened to, its events, and how many of its messages were counted.
+    engine::Ref<battle::CMainTitle> session;
+    std::vector<engine::Connection> listening;
+    std::uint64_t session_messages = 0;
     bool connected = false;
+    std::int32_t own_sn = -1;
 
+    // A unit as the console last saw it.
     struct Known {
         std::int32_t kind = 0;
         std::int32_t level = 0;
+        std::string name;
+        engine::Ref<engine::Transform> target;
+        engine::Vector3 destination{0.0f};
+        std::int32_t hp = 0;
     };
+    // Units seen in the registry, kept after a removal that is neither a death nor a leave
+    // (a far unit culled comes back without being announced again).
     std::unordered_map<std::int32_t, Known> known;
     std::unordered_set<std::int32_t> ever_seen;
-    std::unordered_map<std::int32_t, std::string> names;
-    std::int32_t own_sn = -1;
 
     // Since the last status line.
     std::uint64_t moves = 0;
     std::uint64_t attacks = 0;
     std::uint64_t hits = 0;
     double last_status = 0.0;
-    bool had_session = false;
-
-    Kestrel::CPacket scratch;
 
     std::string describe(std::int32_t sn) const {
         if (sn == own_sn && own_sn >= 0)
             return "you";
-        auto it = known.find(sn);
-        if (auto n = names.find(sn); n != names.end() && !n->second.empty()) {
-            return fmt::format("{} {}", it != known.end() ? kind_name(it->second.kind) : "player",
-                               n->second);
-        }
+        const auto it = known.find(sn);
         if (it == known.end())
             return fmt::format("unit #{}", sn);
-        if (it->second.kind == 1)
+        const Known& k = it->second;
+        if (!k.name.empty())
+            return fmt::format("{} {}", kind_name(k.kind), k.name);
+        if (k.kind == world::kKindPlayer)
             return fmt::format("player #{}", sn);
-        return fmt::format("{} LV.{} #{}", kind_name(it->second.kind), it->second.level, sn);
+        return fmt::format("{} LV.{} #{}", kind_name(k.kind), k.level, sn);
     }
 
-    void on_message(const Kestrel::CPacket& msg);
-    void on_fields(std::int16_t id, battle::BodyReader& in);
+    void listen(battle::CMainTitle& s);
+    void look_at_units(const world::BattleManager& registry);
+    void status(const world::BattleManager& registry);
 };
 
-void BattleWatch::State::on_message(const Kestrel::CPacket& msg) {
-    ++counters.messages;
-    const Kestrel::PacketBuffer& b = msg.buffer();
-    const std::int16_t length = read_i16_at(b, 0);
-    if (length < 2)
-        return;
-    const std::int16_t id = read_i16_at(b, 2);
-    // The frequent messages are counted from fixed offsets; a count is limited to the rows
-    // the body can hold.
-    switch (id) {
-        case id_of(PROTOCOL::MOVING_USER_REQ):
-            ++moves;
-            return;
-        case id_of(PROTOCOL::MOVING_USER_ARRAY_REQ):
-        case id_of(PROTOCOL::SETHP_ARRAY_REQ): {
-            if (length < 6)
-                return;
-            const bool hp_rows = id == id_of(PROTOCOL::SETHP_ARRAY_REQ);
-            const std::int64_t row_bytes = hp_rows ? 8 : 12;
-            const std::int64_t rows =
-                std::clamp<std::int64_t>(read_i32_at(b, 4), 0, (length - 6) / row_bytes);
-            (hp_rows ? hits : moves) += static_cast<std::uint64_t>(rows);
-            return;
+void BattleWatch::State::listen(battle::CMainTitle& s) {
+    session = engine::Ref<battle::CMainTitle>(&s);
+    listening.clear();
+    session_messages = 0;
+    known.clear();
+    own_sn = -1;
+    last_status = engine::time().time_as_double();
+    battle::SessionEvents& events = s.events;
+    listening.push_back(events.version_checked.connect([](std::uint8_t verdict) {
+        if (verdict == battle::CMainTitle::kVersionMatches) {
+            engine::console_line("[net] version check passed");
+        } else {
+            engine::console_line(fmt::format("[net] version check failed (verdict {})", verdict));
         }
-        case id_of(PROTOCOL::SETHP_REQ):
-        case id_of(PROTOCOL::HPUP_REQ):
-            ++hits;
+    }));
+    listening.push_back(events.joined.connect([this](std::int32_t sn) {
+        own_sn = sn;
+        engine::console_line(
+            fmt::format("[net] joined room {} as unit #{}", battle::CMainTitle::kRoom, sn));
+    }));
+    listening.push_back(events.player_left.connect([this](std::int32_t sn) {
+        if (const auto it = known.find(sn); it != known.end()) {
+            engine::console_line(fmt::format("[unit] {} left", describe(sn)));
+            known.erase(it);
+        }
+    }));
+    listening.push_back(events.unit_died.connect([this](std::int32_t dead, std::int32_t killer) {
+        const auto it = known.find(dead);
+        if (it == known.end())
             return;
-        case id_of(PROTOCOL::PROGRAM_VER_REQ):
-        case id_of(PROTOCOL::ROOM_CONNECT_OK):
-        case id_of(PROTOCOL::ROOM_EXIT_OTHER):
-        case id_of(PROTOCOL::ATTACKSTART_REQ):
-        case id_of(PROTOCOL::USERINFO_REQ):
-        case id_of(PROTOCOL::OBJECT_DIE_REQ):
-        case id_of(PROTOCOL::CHAT_MSG_REQ):
-        case id_of(PROTOCOL::USERID_REQ):
-            break;
-        default:
-            return;
-    }
-    // The rest are read field by field from a copy, within the body.
-    try {
-        scratch.overwrite(std::span<const std::uint8_t>(b), Kestrel::Defines::HEADERSIZE);
-        battle::BodyReader in(scratch);
-        in.pop_protocol_id();
-        on_fields(id, in);
-    } catch (const Kestrel::PacketError&) {
-        // A malformed message shows nothing; the dispatcher has dealt with it.
-    }
+        ++counters.deaths;
+        const std::string who = describe(dead);
+        const char* verb = dead == own_sn ? "die" : "dies";
+        if (known.contains(killer) || killer == own_sn) {
+            engine::console_line(
+                fmt::format("[unit] {} {}, killed by {}", who, verb, describe(killer)));
+        } else {
+            engine::console_line(fmt::format("[unit] {} {}", who, verb));
+        }
+        known.erase(it);
+    }));
+    listening.push_back(events.chat_line.connect([this](std::int32_t sn, const std::string& text) {
+        ++counters.chat_lines;
+        engine::console_line(fmt::format("[chat] {}: {}", describe(sn), printable(text)));
+    }));
 }
 
-void BattleWatch::State::on_fields(std::int16_t id, battle::BodyReader& in) {
-    world::BattleManager* registry = world::BattleManager::current.get();
-    switch (id) {
-        case id_of(PROTOCOL::PROGRAM_VER_REQ): {
-            const std::uint8_t verdict = in.pop_byte();
-            if (verdict == battle::CMainTitle::kVersionMatches) {
-                engine::console_line("[net] version check passed");
-            } else {
-                engine::console_line(
-                    fmt::format("[net] version check failed (verdict {})", verdict));
-            }
-            break;
-        }
-        case id_of(PROTOCOL::ROOM_CONNECT_OK): {
-            own_sn = in.pop_int32();
-            engine::console_line(
-                fmt::format("[net] joined room {} as unit #{}", battle::CMainTitle::kRoom, own_sn));
-            break;
-        }
-        case id_of(PROTOCOL::ROOM_EXIT_OTHER): {
-            const std::int32_t sn = in.pop_int32();
-            if (auto it = known.find(sn); it != known.end()) {
-                engine::console_line(fmt::format("[unit] {} left", describe(sn)));
-                known.erase(it);
-            }
-            break;
-        }
-        case id_of(PROTOCOL::ATTACKSTART_REQ): {
-            const std::int32_t sn = in.pop_int32();
-            const std::int32_t target = in.pop_int32();
-            if (target < 0 || !known.contains(sn))
-                break;
-            ++attacks;
-            if (target == own_sn)
-                engine::console_line(fmt::format("[fight] {} attacks you", describe(sn)));
-            break;
-        }
-        case id_of(PROTOCOL::USERINFO_REQ): {
-            const std::int32_t sn = in.pop_int32();
-            const std::int32_t kind = in.pop_int32();
-            in.pop_int32();  // hit points
-            in.pop_int32();  // maximum
-            const float x = in.pop_float();
-            const float z = in.pop_float();
-            in.pop_int32();  // target
-            const std::int32_t level = in.pop_int32();
-            if (registry == nullptr || kind < 0 || kind > 3)
-                break;
-            world::NetworkObj* unit = registry->FindUser(sn);
-            if (unit == nullptr || known.contains(sn))
-                break;
-            known[sn] = Known{kind, level};
+void BattleWatch::State::look_at_units(const world::BattleManager& registry) {
+    const world::LocalPlayer* me = registry.myPlayer.get();
+    const engine::Transform* own = me != nullptr ? &me->transform() : nullptr;
+    for (const engine::Ref<world::NetworkObj>& ref : registry.GetPlayerList()) {
+        const world::NetworkObj* unit = ref.get();
+        if (unit == nullptr || !valid_kind(unit->ObjType))
+            continue;
+        const std::int32_t sn = unit->m_SN;
+        const world::ObjectState* state = unit->objstate.get();
+        const engine::NavMeshAgent* nav = unit->m_Nav.get();
+        const std::int32_t hp = state != nullptr ? state->currentHp : 0;
+        const engine::Vector3 destination = nav != nullptr ? nav->destination() : engine::Vector3{};
+        auto it = known.find(sn);
+        if (it == known.end()) {
+            if (known.size() >= kMaxKnown)
+                continue;
+            it = known
+                     .emplace(
+                         sn, Known{unit->ObjType, unit->m_Level, {}, unit->target, destination, hp})
+                     .first;
             if (ever_seen.insert(sn).second) {
                 ++counters.units_seen;
-                ++counters.units_by_kind[kind];
+                ++counters.units_by_kind[static_cast<std::size_t>(unit->ObjType)];
             }
-            if (sn == own_sn) {
-                engine::console_line(fmt::format("[unit] you appear at ({:.1f}, {:.1f})", x, z));
-            } else {
-                engine::console_line(
-                    fmt::format("[unit] {} appears at ({:.1f}, {:.1f})", describe(sn), x, z));
+            const engine::Vector3 at = unit->transform().position();
+            engine::console_line(fmt::format("[unit] {} {} at ({:.1f}, {:.1f})", describe(sn),
+                                             sn == own_sn ? "appear" : "appears", at.x, at.z));
+        } else {
+            Known& k = it->second;
+            k.kind = unit->ObjType;
+            k.level = unit->m_Level;
+            if (unit != me) {
+                if (destination != k.destination)
+                    ++moves;
+                if (unit->target.get() != k.target.get() && unit->target.get() != nullptr) {
+                    ++attacks;
+                    if (own != nullptr && unit->target.get() == own)
+                        engine::console_line(fmt::format("[fight] {} attacks you", describe(sn)));
+                }
             }
-            break;
+            if (hp != k.hp)
+                ++hits;
+            k.target = unit->target;
+            k.destination = destination;
+            k.hp = hp;
         }
-        case id_of(PROTOCOL::OBJECT_DIE_REQ): {
-            const std::int32_t dead = in.pop_int32();
-            const std::int32_t killer = in.pop_int32();
-            auto it = known.find(dead);
-            if (it == known.end())
-                break;
-            ++counters.deaths;
-            const std::string who = describe(dead);
-            if (known.contains(killer) || killer == own_sn) {
-                engine::console_line(fmt::format("[unit] {} {}, killed by {}", who,
-                                                 dead == own_sn ? "die" : "dies",
-                                                 describe(killer)));
-            } else {
-                engine::console_line(
-                    fmt::format("[unit] {} {}", who, dead == own_sn ? "die" : "dies"));
-            }
-            known.erase(it);
-            break;
-        }
-        case id_of(PROTOCOL::CHAT_MSG_REQ): {
-            const std::int32_t sn = in.pop_int32();
-            const std::string text = in.pop_string();
-            ++counters.chat_lines;
-            engine::console_line(fmt::format("[chat] {}: {}", describe(sn), printable(text)));
-            break;
-        }
-        case id_of(PROTOCOL::USERID_REQ): {
-            const std::int32_t sn = in.pop_int32();
-            const std::string name = printable(in.pop_string(), kNameBytes);
-            if (names.size() < kMaxNames || names.contains(sn))
-                names[sn] = name;
-            break;
-        }
-        default:
-            break;
+        // Players carry the names the server gave them.
+        if (unit->ObjType == world::kKindPlayer && state != nullptr && !state->UnitName.empty())
+            it->second.name = printable(state->UnitName, kNameBytes);
     }
 }
 
-BattleWatch::BattleWatch() : state_(std::make_shared<State>()) {}
+void BattleWatch::State::status(const world::BattleManager& registry) {
+    std::array<std::size_t, world::kKinds> kinds{};
+    std::size_t units = 0;
+    for (const engine::Ref<world::NetworkObj>& ref : registry.GetPlayerList()) {
+        const world::NetworkObj* unit = ref.get();
+        if (unit == nullptr || unit->m_SN == own_sn)
+            continue;
+        ++units;
+        if (valid_kind(unit->ObjType))
+            ++kinds[static_cast<std::size_t>(unit->ObjType)];
+    }
+    std::string you;
+    if (const world::LocalPlayer* me = registry.myPlayer.get()) {
+        if (const world::ObjectState* hp = me->objstate.get())
+            you = fmt::format("; you: hp {}/{}", hp->currentHp, hp->maxHp);
+    }
+    engine::console_line(fmt::format(
+        "[world] {} units in view ({} monsters, {} players, {} resources, {} objects); last "
+        "{:.0f} s: {} moves, {} attacks, {} hits{}",
+        units, kinds[world::kKindMonster], kinds[world::kKindPlayer], kinds[world::kKindResource],
+        kinds[world::kKindUserObject], kStatusPeriod, moves, attacks, hits, you));
+    moves = attacks = hits = 0;
+}
+
+BattleWatch::BattleWatch() : state_(std::make_unique<State>()) {}
 
 BattleWatch::~BattleWatch() = default;
 
@@ -299,36 +263,19 @@ void BattleWatch::after_frame() {
     State& s = *state_;
     battle::CMainTitle* session = battle::CMainTitle::current.get();
     if (session == nullptr) {
-        s.had_session = false;
+        s.session.reset();
+        s.listening.clear();
         s.connected = false;
         return;
     }
-    if (!s.had_session) {
-        // A new battle: nothing known from an earlier one.
-        s.had_session = true;
-        s.known.clear();
-        s.own_sn = -1;
-        s.last_status = engine::time().time_as_double();
-    }
-    Kestrel::CNetworkManager* manager = session->network_manager();
+    if (s.session.get() != session)
+        s.listen(*session);  // a new battle: nothing known from an earlier one
+    s.counters.messages += session->messages_received() - s.session_messages;
+    s.session_messages = session->messages_received();
+
+    const Kestrel::CNetworkManager* manager = session->network_manager();
     if (manager == nullptr)
         return;
-
-    std::erase_if(s.attached, [](const auto& r) { return r.get() == nullptr; });
-    if (KestrelClient::CKestrelClientService* service = manager->gameserver.get()) {
-        const bool known_service =
-            std::any_of(s.attached.begin(), s.attached.end(),
-                        [service](const auto& r) { return r.get() == service; });
-        if (!known_service) {
-            s.attached.emplace_back(service);
-            const std::weak_ptr<State> weak = state_;
-            service->add_message_handler([weak](Kestrel::CPacket& msg) {
-                if (auto st = weak.lock())
-                    st->on_message(msg);
-            });
-        }
-    }
-
     const bool connected = manager->is_connected();
     if (connected && !s.connected)
         engine::console_line("[net] connected to the battle server");
@@ -336,35 +283,16 @@ void BattleWatch::after_frame() {
         engine::console_line("[net] connection lost");
     s.connected = connected;
 
+    const world::BattleManager* registry = world::BattleManager::current.get();
+    if (registry != nullptr)
+        s.look_at_units(*registry);
+
     const double now = engine::time().time_as_double();
     if (now - s.last_status < kStatusPeriod)
         return;
     s.last_status = now;
-    world::BattleManager* registry = world::BattleManager::current.get();
-    if (registry == nullptr || !s.connected)
-        return;
-    std::array<std::size_t, 4> kinds{};
-    std::size_t units = 0;
-    for (const auto& ref : registry->GetPlayerList()) {
-        const world::NetworkObj* unit = ref.get();
-        if (unit == nullptr || unit->m_SN == s.own_sn)
-            continue;
-        ++units;
-        if (unit->ObjType >= 0 && unit->ObjType < 4)
-            ++kinds[static_cast<std::size_t>(unit->ObjType)];
-    }
-    std::string you;
-    if (const world::LocalPlayer* me = registry->myPlayer.get()) {
-        if (const world::ObjectState* hp = me->objstate.get())
-            you = fmt::format("; you: hp {}/{}", hp->currentHp, hp->maxHp);
-    }
-    engine::console_line(
-        fmt::format("[world] {} units in view ({} monsters, {} players, {} resources, {} objects); "
-                    "last {:.0f} s: {} moves, "
-                    "{} attacks, {} hits{}",
-                    units, kinds[0], kinds[1], kinds[2], kinds[3], kStatusPeriod, s.moves,
-                    s.attacks, s.hits, you));
-    s.moves = s.attacks = s.hits = 0;
+    if (registry != nullptr && s.connected)
+        s.status(*registry);
 }
 
 }  // namespace app

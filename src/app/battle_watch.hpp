@@ -1,39 +1,28 @@
 #pragma once
-// What the headless client shows of a battle besides the HUD: it listens to every message the
-// battle session's client services pass on (after the dispatcher has handled it), counts
-// them, keeps track of the units the registry created, and writes console lines a player
-// would take from the screen: the connection, the version check and the room join, units
-// appearing, leaving and dying, attacks on the local player, chat lines, and every few
-// seconds of game time a short status of the units in view.
-//
-// It reads the messages' bytes only (never their cursor), so the dispatcher is unaffected;
-// every field is read within the message's body, as untrusted as the dispatcher treats it.
-// Main thread only.
+// What the headless client shows of a battle besides the HUD, taken from the game itself: the
+// battle session's connection, its version check and room join, and the units its messages
+// killed, removed and made speak (the session's events); the units the registry holds, where
+// they appear, move, take aim and lose or gain hit points (the registry, looked at after every
+// frame). It writes console lines a player would take from the screen and, every few seconds
+// of game time, a short status of the units in view. Main thread only.
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <string_view>
 
-#include "engine/ref.hpp"
-#include "net/packet.hpp"
-
-namespace KestrelClient {
-class CKestrelClientService;
-}
+#include "world/unit_kinds.hpp"
 
 namespace app {
 
 struct BattleCounters {
-    // Messages the client services passed to the dispatcher.
+    // Messages the battle session's dispatcher was handed.
     std::uint64_t messages = 0;
-    // Distinct units (by SN) the registry created, by kind: monster, player, world
-    // resource, player-built object.
+    // Distinct units (by SN) the registry held, by kind: monster, player, world resource,
+    // player-built object.
     std::uint64_t units_seen = 0;
-    std::uint64_t units_by_kind[4] = {0, 0, 0, 0};
-    // Deaths announced of units the client knew, and chat lines received.
+    std::uint64_t units_by_kind[world::kKinds] = {};
+    // Deaths of units the client knew, and chat lines received.
     std::uint64_t deaths = 0;
     std::uint64_t chat_lines = 0;
 };
@@ -45,8 +34,8 @@ class BattleWatch {
     BattleWatch(const BattleWatch&) = delete;
     BattleWatch& operator=(const BattleWatch&) = delete;
 
-    // After every frame: hooks onto a new client service of the battle session, notes
-    // connection changes and writes the periodic status.
+    // After every frame: listens to a new battle session, notes connection changes, looks at
+    // the registry's units and writes the periodic status.
     void after_frame();
     const BattleCounters& counters() const;
 
@@ -55,7 +44,7 @@ class BattleWatch {
 
   private:
     struct State;
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
 };
 
 // A text from the server made safe for a terminal: control characters become '?', and it is

@@ -39,11 +39,6 @@ using world::RankManager;
 
 namespace {
 
-// Smallest row sizes of the messages with counts.
-constexpr std::int32_t kMoveRowBytes = 12;  // SN, x, z
-constexpr std::int32_t kHpRowBytes = 8;     // SN, hit points
-constexpr std::int32_t kRankRowBytes = 14;  // name (count only), points, x, z
-
 // A player-built bonfire's level; its hit points show at once.
 constexpr std::int32_t kBonfireLevel = 7;
 // The trophy for a player kill, and the tip a Goblin's Pants kill moves to.
@@ -83,6 +78,7 @@ Chatting* chat_of(NetworkObj* unit) {
 }  // namespace
 
 void CMainTitle::on_recv(Kestrel::CPacket& msg) {
+    ++messages_received_;
     BodyReader in(msg);
     if (!in.has_id())
         return;
@@ -172,12 +168,14 @@ void CMainTitle::on_recv(Kestrel::CPacket& msg) {
 }
 
 void CMainTitle::recv_version(BodyReader& in) {
-    if (in.pop_byte() == kVersionMatches) {
+    const std::uint8_t verdict = in.pop_byte();
+    if (verdict == kVersionMatches) {
         protocol::CPacketSender::ROOM_CONNECT_REQ_SEND(kRoom);
-        return;
+    } else {
+        world::InfoMsgManager::show(kVersionMismatchText);
+        invoke("OpenURLdelay", kStorePageDelay, [this] { OpenURLdelay(); });
     }
-    world::InfoMsgManager::show(kVersionMismatchText);
-    invoke("OpenURLdelay", kStorePageDelay, [this] { OpenURLdelay(); });
+    events.version_checked.invoke(verdict);
 }
 
 void CMainTitle::recv_room_connect_ok(BodyReader& in) {
@@ -187,6 +185,7 @@ void CMainTitle::recv_room_connect_ok(BodyReader& in) {
     invoke("Invokelevelinfo", kIdentityDelay, [this] { Invokelevelinfo(); });
     invoke("InvokeSendInfo", kReportDelay, [this] { InvokeSendInfo(); });
     IsConnectPlayer = true;
+    events.joined.invoke(sn);
 }
 
 void CMainTitle::recv_room_full() {
@@ -207,6 +206,7 @@ void CMainTitle::recv_room_exit_other(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     if (BattleManager* r = registry())
         r->DeleteUser(sn, false);
+    events.player_left.invoke(sn);
 }
 
 void CMainTitle::move_unit(std::int32_t sn, float x, float z, bool cancel_removal) {
@@ -231,7 +231,7 @@ void CMainTitle::recv_moving_user(BodyReader& in) {
 }
 
 void CMainTitle::recv_moving_user_array(BodyReader& in) {
-    const std::int32_t n = in.bounded_count(in.pop_int32(), kMoveRowBytes);
+    const std::int32_t n = in.bounded_count(in.pop_int32(), protocol::kMoveRowBytes);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t sn = in.pop_int32();
         const float x = in.pop_float();
@@ -280,7 +280,7 @@ void CMainTitle::apply_hp_now(std::int32_t sn, std::int32_t hp) {
 }
 
 void CMainTitle::recv_sethp_array(BodyReader& in) {
-    const std::int32_t n = in.bounded_count(in.pop_int32(), kHpRowBytes);
+    const std::int32_t n = in.bounded_count(in.pop_int32(), protocol::kHpRowBytes);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t sn = in.pop_int32();
         const std::int32_t hp = in.pop_int32();
@@ -339,6 +339,7 @@ void CMainTitle::recv_object_die(BodyReader& in) {
     const std::int32_t dead_sn = in.pop_int32();
     const std::int32_t killer_sn = in.pop_int32();
     kill_rewards(dead_sn, killer_sn);
+    events.unit_died.invoke(dead_sn, killer_sn);
 }
 
 void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
@@ -382,6 +383,7 @@ void CMainTitle::recv_chat(BodyReader& in) {
     const std::string text = in.pop_string();
     if (Chatting* chat = chat_of(find_unit(sn)))
         chat->SetMsg(text);
+    events.chat_line.invoke(sn, text);
 }
 
 void CMainTitle::recv_gametime(BodyReader& in) {
@@ -446,7 +448,7 @@ void CMainTitle::recv_rank_list(BodyReader& in) {
     const bool minimap = mapPrinter::current.get() != nullptr;
     if (minimap)
         mapPrinter::current->EnemyMapClear();
-    const std::int32_t n = in.bounded_count(count, kRankRowBytes);
+    const std::int32_t n = in.bounded_count(count, protocol::kRankRowBytes);
     const std::int64_t marker_floor = std::int64_t{panel->Point} - kMinimapPointWindow;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::string name = in.pop_string();

@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "battle/session_events.hpp"
 #include "engine/connection.hpp"
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
@@ -58,6 +59,9 @@ class CMainTitle : public Kestrel::NetParTitle {
     engine::Ref<engine::Object> DieImage;
     engine::Ref<engine::Object> LoadingImage;
     engine::Ref<engine::Object> FullImage;
+
+    // What the messages did, for the console.
+    SessionEvents events;
 
     bool IsConnectPlayer = false;
     bool IsTeamSend = false;
@@ -102,6 +106,8 @@ class CMainTitle : public Kestrel::NetParTitle {
     bool msgserver() const { return msgserver_; }
     Kestrel::CNetworkManager* network_manager() const { return network_manager_.get(); }
     std::size_t pending_info_requests() const { return userInfoSendSN_.size(); }
+    // Messages the dispatcher was handed, handled or not.
+    std::uint64_t messages_received() const { return messages_received_; }
 
     // The battle server the player chose: the stored "svid" (0 when absent).
     static std::int32_t server_index();
@@ -153,6 +159,7 @@ class CMainTitle : public Kestrel::NetParTitle {
     // SNs asked for with USERINFO_REQ whose answer has not arrived.
     std::unordered_set<std::int32_t> userInfoSendSN_;
     engine::Connection broken_connection_;
+    std::uint64_t messages_received_ = 0;
 };
 
 }  // namespace battle

@@ -101,3 +101,14 @@ constexpr bool client_handles(std::int16_t wire_id) {
 }
 
 }  // namespace IronmereGameServer
+
+namespace protocol {
+
+// The smallest row of each message the server sends with a count of rows: a count is never
+// taken for more rows than the rest of the body can hold.
+inline constexpr std::int32_t kMoveRowBytes = 12;  // MOVING_USER_ARRAY_REQ: SN, x, z
+inline constexpr std::int32_t kHpRowBytes = 8;     // SETHP_ARRAY_REQ: SN, hit points
+// RANK_LIST_REQ: name (its count alone), points, x, z
+inline constexpr std::int32_t kRankRowBytes = 14;
+
+}  // namespace protocol

@@ -7,6 +7,8 @@ inline constexpr int kKindMonster = 0;
 inline constexpr int kKindPlayer = 1;
 inline constexpr int kKindResource = 2;
 inline constexpr int kKindUserObject = 3;
+// The number of kinds, for tables indexed by kind.
+inline constexpr int kKinds = 4;
 
 // Floor colliders on which units may be placed.
 inline constexpr const char* kFloorTag = "F";

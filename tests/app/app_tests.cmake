@@ -1,0 +1,8 @@
+# The headless client's console view of a battle, fed by the battle session of a scene whose
+# server is a loopback listener.
+if(TARGET ironmere_app AND TARGET ironmere_battle_server_lib)
+  ironmere_test(app_battle_watch_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_watch_test.cpp
+    DEPS ironmere_app ironmere_battle_server_lib
+    LABELS threads)
+endif()
