@@ -6,12 +6,13 @@
 // higher value is warmer) with their maxima from the character sheet, drained and refilled
 // by a six-second tick that also asks the server to heal or hurt the player; running, which
 // costs both gauges; experience with its curve and the level-ups; the low-health flag "dead"
-// in the store, checked twice a second.
+// in the store, checked twice a second (my_player.cpp).
 //
-// Movement and fighting: the stick's vector turned into a camera-relative walk one unit
-// ahead, the movement reports (at most one per 0.3 s while the stick is held, one per second
-// while chasing a target), the strike at an attack animation's hit moment with the rules
-// that tie gathering to the right axe, and the once-a-second removal of far units.
+// Movement and fighting (my_player_moves.cpp): the stick's vector turned into a
+// camera-relative walk one unit ahead, the movement reports (at most one per 0.3 s while the
+// stick is held, one per second while chasing a target), the strike at an attack animation's
+// hit moment with the rules that tie gathering to the right axe, and the once-a-second
+// removal of far units.
 //
 // Main thread only.
 
@@ -150,6 +151,8 @@ class MyPlayer : public world::LocalPlayer {
     static constexpr int kMsgOutField = 405;
 
   private:
+    // A message on the HUD's first line.
+    static void show_message(int index);
     static std::int32_t clamped(std::int64_t value, std::int32_t max);
     void survival_tick();
     void running_step(float dt);
