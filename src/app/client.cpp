@@ -67,8 +67,8 @@ int Client::battle_scene_for(std::int32_t svid) {
 }
 
 int Client::start_scene() {
-    // Until the lobby and its start routing exist, the game starts in the battle of the
-    // stored server.
+    // The lobby scene is empty, so the client starts where the lobby's game start would lead:
+    // the battle of the stored server.
     return battle_scene_for(record::SecurityPlayerPrefs::GetInt("svid", 0));
 }
 

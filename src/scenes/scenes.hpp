@@ -2,7 +2,7 @@
 // Scene data of the game: one builder per build index, registered with the engine, and the
 // named templates and animator controllers the battle scenes use.
 //
-//   1 "Lobby"        placeholder until the lobby exists
+//   1 "Lobby"        placeholder (an empty scene)
 //   2 "Battle"       battle map of 800 x 800 (servers 0, 1, 3)
 //   3 "Tutorial1"    placeholder
 //   4 "Tutorial2"    placeholder
