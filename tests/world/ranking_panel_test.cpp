@@ -1,6 +1,6 @@
 // The in-battle ranking panel: its rows, the own line, the standing kept for the result
-// screen, the match's rating in the store, the point trophies, the singleton rule and the
-// hooks the dispatcher reaches it through.
+// screen, the match's rating in the store, the point trophies, the singleton rule and how
+// the dispatcher reaches it.
 
 #include <gtest/gtest.h>
 
