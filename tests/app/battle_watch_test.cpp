@@ -27,13 +27,18 @@ class WatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
-        fresh_engine(server->port());
-        scene = std::make_unique<BattleScene>();
-        scene->registry->playerTemplate = BattleScene::chatting_template("Player");
+        start_battle();
         ASSERT_TRUE(pump_until(server.get(), [&] {
             watch.after_frame();
             return !server->received(id::PROGRAM_VER).empty();
         }));
+    }
+    // A fresh engine with a battle scene whose players talk, its session connecting.
+    void start_battle() {
+        scene.reset();
+        fresh_engine(server->port());
+        scene = std::make_unique<BattleScene>();
+        scene->registry->playerTemplate = BattleScene::chatting_template("Player");
     }
 
     // One message handed to the session, then the frame's end as the client sees it.
@@ -124,11 +129,7 @@ TEST_F(WatchTest, ANewSessionStartsFromNothing) {
     send(id::ROOM_CONNECT_OK, Body().i32(kMe));
     send(id::USERINFO, unit_info(kGoblin, 0, 30, 30, 110.0f, 100.0f, -1, 3));
     // The next battle: its session and registry are new, and the same SN appears again.
-    scene.reset();
-    engine::testing::reset_engine();
-    fresh_engine(server->port());
-    engine::journal().clear();
-    scene = std::make_unique<BattleScene>();
+    start_battle();
     engine::testing::step_frames(1, 0.0f);
     watch.after_frame();
     send(id::USERINFO, unit_info(kGoblin, 0, 30, 30, 110.0f, 100.0f, -1, 3));
