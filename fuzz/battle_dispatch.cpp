@@ -1,5 +1,7 @@
 // Arbitrary message frames from the battle server through the battle session's dispatcher,
-// in a battle scene with units of every kind present (the local player among them). The
+// in a battle scene with units of every kind present (the local player among them, players
+// with their chat) and the HUD's panels the dispatcher feeds (messages, tips, ranking,
+// minimap, weather). The
 // session has no connection (an unknown server index), so what it would send fails the way
 // a broken connection does; game time stands, so nothing scheduled runs and the scene stays.
 
@@ -9,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "battle/chat.hpp"
 #include "battle/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
@@ -16,23 +19,30 @@
 #include "engine/physics.hpp"
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
+#include "engine/ui.hpp"
 #include "net/packet.hpp"
+#include "player/my_player.hpp"
 #include "record/security_player_prefs.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
+#include "world/minimap.hpp"
 #include "world/object_state.hpp"
+#include "world/ranking.hpp"
 #include "world/tip_list_manager.hpp"
+#include "world/weather.hpp"
 
 namespace {
 
 constexpr std::int32_t kMe = 5;
 
-engine::Template unit_template(const char* name) {
-    return engine::Template{name, [name] {
+engine::Template unit_template(const char* name, bool chat = false) {
+    return engine::Template{name, [name, chat] {
                                 engine::Object* o = engine::create_object(name);
                                 o->add_component<world::ObjectState>();
                                 o->add_component<engine::Animator>();
                                 o->add_component<engine::NavMeshAgent>();
+                                if (chat)
+                                    battle::add_player_chat(*o);
                                 return o;
                             }};
 }
@@ -78,7 +88,8 @@ Scene build() {
     floor->add_component<engine::BoxCollider>()->set_size({4000.0f, 1.0f, 4000.0f});
     Scene s;
     s.registry = engine::create_object("BattleManager")->add_component<world::BattleManager>();
-    s.registry->playerTemplate = unit_template("Player");
+    s.registry->playerTemplate = unit_template("Player", true);
+    s.registry->local_player_factory = &player::MyPlayer::add_to;
     for (auto& t : s.registry->MonsterTemplates)
         t = unit_template("Monster");
     s.registry->ObjTemplates.assign(8, unit_template("Thing"));
@@ -94,6 +105,20 @@ Scene build() {
                          ->add_component<world::TipListManager>();
         for (int i = 0; i < 6; ++i)
             tips->spriteArray.emplace_back("tip");
+        auto* rank = engine::create_object("Rank", &canvas->transform())
+                         ->add_component<world::RankManager>();
+        rank->ContantList = engine::create_object("RankList", &canvas->transform())->transform();
+        rank->RankTemplate = engine::Template{"Row", [] {
+                                                  engine::Object* row =
+                                                      engine::create_object("Row");
+                                                  row->add_component<engine::Text>();
+                                                  return row;
+                                              }};
+        auto* map =
+            engine::create_object("Map", &canvas->transform())->add_component<world::mapPrinter>();
+        for (int i = 0; i < 5; ++i)
+            map->EnemyList.emplace_back(engine::create_object("Marker")->transform());
+        engine::create_object("Weather")->add_component<world::Weather>();
     }
     engine::Object* o = engine::create_object("CMainTitle");
     {

@@ -21,9 +21,9 @@
 
 namespace battle {
 
-engine::Ref<CMainTitle> CMainTitle::current;
-
 using player::local_player;
+
+engine::Ref<CMainTitle> CMainTitle::current;
 
 void CMainTitle::awake() {
     if (!engine::claim_current(current, this, engine::LogLevel::info, "NotSingle CMainTitle"))

@@ -89,7 +89,7 @@ class Slot<R(Args...)> {
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
-    // Connects `fn` in place of whatever was connected.
+    // Connects `fn` in place of whatever was connected (an empty `fn` changes nothing).
     [[nodiscard]] Connection connect(Function fn) {
         return attach(Ref<Tracked>(), false, std::move(fn));
     }
@@ -116,10 +116,9 @@ class Slot<R(Args...)> {
     struct Entry {
         Ref<Tracked> owner;
         bool owned = false;
-        bool cut = false;
         Function fn;
 
-        bool usable() const noexcept { return !cut && (!owned || owner); }
+        bool usable() const noexcept { return !owned || owner; }
     };
     struct State {
         std::shared_ptr<Entry> current;
@@ -132,8 +131,6 @@ class Slot<R(Args...)> {
         void cut() noexcept override {
             const std::shared_ptr<State> s = state_.lock();
             const std::shared_ptr<Entry> e = entry_.lock();
-            if (e)
-                e->cut = true;
             if (s && e && s->current == e)
                 s->current.reset();
         }
@@ -149,6 +146,9 @@ class Slot<R(Args...)> {
     };
 
     Connection attach(Ref<Tracked> owner, bool owned, Function fn) {
+        // An empty callable connects nothing and leaves what is connected.
+        if (!fn)
+            return Connection();
         auto entry = std::make_shared<Entry>();
         entry->owner = std::move(owner);
         entry->owned = owned;

@@ -71,6 +71,10 @@ TEST_F(Connections, ANewConnectReplacesAndTheOldConnectionLetsGoOfNothing) {
     Connection empty;
     EXPECT_FALSE(empty.connected());
     empty.disconnect();
+    // An empty callable connects nothing and leaves what is connected.
+    Connection third = slot.connect([] { return std::string("third"); });
+    EXPECT_FALSE(slot.connect(nullptr).connected());
+    EXPECT_EQ(slot(), "third");
 }
 
 TEST_F(Connections, AMovedConnectionKeepsTheLinkAndAnAssignedOneEndsTheOldLink) {
