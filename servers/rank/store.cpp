@@ -120,6 +120,8 @@ struct RankStore::Statements {
     sqlite3_stmt* standing = nullptr;
     sqlite3_stmt* index_of = nullptr;
     sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* above_same = nullptr;
+    sqlite3_stmt* above_higher = nullptr;
     sqlite3_stmt* claim = nullptr;
     sqlite3_stmt* coupon = nullptr;
     sqlite3_stmt* retire_saves = nullptr;
@@ -158,7 +160,17 @@ struct RankStore::Statements {
         {&Statements::rows,
          "SELECT a.name, w.rating, w.kills, w.games, a.level FROM weekly w"
          " JOIN accounts a ON a.sn = w.sn WHERE w.week = ?1"
-         " ORDER BY w.rating DESC, w.sn LIMIT ?2 OFFSET ?3"},
+         " ORDER BY w.rating DESC, w.sn LIMIT ?2"},
+        // The rows just above a standing, nearest first, in two index ranges: the same
+        // rating with a lower SN, then the higher ratings.
+        {&Statements::above_same,
+         "SELECT a.name, w.rating, w.kills, w.games, a.level FROM weekly w"
+         " JOIN accounts a ON a.sn = w.sn WHERE w.week = ?1 AND w.rating = ?2 AND w.sn < ?3"
+         " ORDER BY w.sn DESC LIMIT ?4"},
+        {&Statements::above_higher,
+         "SELECT a.name, w.rating, w.kills, w.games, a.level FROM weekly w"
+         " JOIN accounts a ON a.sn = w.sn WHERE w.week = ?1 AND w.rating > ?2"
+         " ORDER BY w.rating, w.sn DESC LIMIT ?3"},
         {&Statements::claim, "INSERT OR IGNORE INTO rewards (week, sn) VALUES (?1, ?2)"},
         {&Statements::coupon, "INSERT OR IGNORE INTO coupons (sn) VALUES (?1)"},
         {&Statements::retire_saves, "UPDATE saves SET state = 2 WHERE sn = ?1 AND state = 0"},
@@ -361,11 +373,19 @@ std::optional<Standing> RankStore::standing(std::int32_t sn, std::int32_t week) 
     return s;
 }
 
-void RankStore::rows(std::int32_t week, std::int64_t limit, std::int64_t offset, RankList& out) {
-    Query q(db_, st_->rows);
-    q.bind(week).bind(limit).bind(offset);
+namespace {
+
+void read_rows(Query& q, std::vector<RankRow>& out) {
     while (q.next())
-        out.rows.push_back(RankRow{q.text(0), q.i64(1), q.i64(2), q.i64(3), q.i64(4)});
+        out.push_back(RankRow{q.text(0), q.i64(1), q.i64(2), q.i64(3), q.i64(4)});
+}
+
+}  // namespace
+
+void RankStore::rows(std::int32_t week, std::int64_t limit, RankList& out) {
+    Query q(db_, st_->rows);
+    q.bind(week).bind(limit);
+    read_rows(q, out.rows);
 }
 
 std::int64_t RankStore::my_index(std::int32_t sn, std::int32_t week) {
@@ -376,22 +396,27 @@ std::int64_t RankStore::my_index(std::int32_t sn, std::int32_t week) {
 RankList RankStore::top_list(std::int32_t sn, std::int32_t week, std::int64_t rows_wanted) {
     RankList list;
     list.own = standing(sn, week);
-    rows(week, std::max<std::int64_t>(rows_wanted, 0), 0, list);
+    rows(week, std::max<std::int64_t>(rows_wanted, 0), list);
     return list;
 }
 
 RankList RankStore::near_list(std::int32_t sn, std::int32_t week) {
     RankList list;
     list.own = standing(sn, week);
-    const std::int64_t m = list.own ? list.own->index : 0;
-    std::int64_t offset = 0;
-    std::int64_t limit = kNearRows;
-    if (m > kNearRows) {
-        offset = std::max<std::int64_t>(0, m - kNearRows);
-        limit = m - offset;
+    if (!list.own || list.own->index <= kNearRows) {
+        rows(week, kNearRows, list);
+        std::reverse(list.rows.begin(), list.rows.end());
+        return list;
     }
-    rows(week, limit, offset, list);
-    std::reverse(list.rows.begin(), list.rows.end());
+    // More than ten rows lie above: the ten nearest are found from the standing itself.
+    {
+        Query q(db_, st_->above_same);
+        q.bind(week).bind(list.own->row.rating).bind(sn).bind(kNearRows);
+        read_rows(q, list.rows);
+    }
+    Query q(db_, st_->above_higher);
+    q.bind(week).bind(list.own->row.rating).bind(kNearRows - static_cast<std::int64_t>(list.rows.size()));
+    read_rows(q, list.rows);
     return list;
 }
 

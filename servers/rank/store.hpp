@@ -104,7 +104,7 @@ class RankStore {
     RankStore() = default;
     void prepare_all();
     std::optional<Standing> standing(std::int32_t sn, std::int32_t week);
-    void rows(std::int32_t week, std::int64_t limit, std::int64_t offset, RankList& out);
+    void rows(std::int32_t week, std::int64_t limit, RankList& out);
     [[noreturn]] void fail(const char* what);
 
     sqlite3* db_ = nullptr;
