@@ -3,4 +3,5 @@
 if(TARGET ironmere_rank_server_lib)
   ironmere_bench(rank_server SOURCES ${CMAKE_CURRENT_LIST_DIR}/rank_server.cpp
     DEPS ironmere_rank_server_lib)
+  target_include_directories(bench_rank_server PRIVATE ${IRONMERE_SOURCE_DIR}/tests)
 endif()

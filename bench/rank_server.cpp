@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 
 #include "rank/server.hpp"
 #include "ratio.hpp"
+#include "support/temp_dir.hpp"
 #include "wire/frame.hpp"
 
 namespace {
@@ -41,14 +41,8 @@ constexpr std::int64_t kTopRows = 20;
 // A fresh database folder with kPlayers ranked players, removed at the end.
 class SeededDatabase {
   public:
-    SeededDatabase() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rank-bench.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        store_ = rs::RankStore::open((dir_ / "rank.sqlite").string());
+    SeededDatabase() : dir_("rank-bench") {
+        store_ = rs::RankStore::open(dir_.file("rank.sqlite"));
         std::mt19937 rng(5);
         rs::RankStore::Transaction tx(*store_, true);
         for (std::int32_t sn = 1; sn <= kPlayers; ++sn) {
@@ -59,15 +53,11 @@ class SeededDatabase {
         }
         tx.commit();
     }
-    ~SeededDatabase() {
-        store_.reset();
-        std::error_code ignore;
-        std::filesystem::remove_all(dir_, ignore);
-    }
+    ~SeededDatabase() { store_.reset(); }
     rs::RankStore& store() { return *store_; }
 
   private:
-    std::filesystem::path dir_;
+    test_support::TempDir dir_;
     std::unique_ptr<rs::RankStore> store_;
 };
 
@@ -247,7 +237,8 @@ void BM_PlainDatabaseLoop(benchmark::State& state) {
             for (int client = 0; client < kClients; ++client) {
                 const std::int32_t sn = sn_of(client, cycle);
                 read(sn, [&] {
-                    return static_cast<std::int64_t>(store.top_list(sn, kWeek, kTopRows).rows.size());
+                    return static_cast<std::int64_t>(
+                        store.top_list(sn, kWeek, kTopRows).rows.size());
                 });
                 read(sn, [&] {
                     return static_cast<std::int64_t>(store.near_list(sn, kWeek).rows.size());

@@ -60,17 +60,23 @@ std::map<PROTOCOL, std::vector<Frame>> build_replies() {
         load_with(&Character::trophy_point, 2),
         load_with(&Character::iron, -1),
         // ok, then seven of the fourteen ints
-        writer(PROTOCOL::LOAD_USER_REQ).i32(1).i32(4242).i32(12).i32(500).i32(30).i32(1).i32(3).finish(),
+        writer(PROTOCOL::LOAD_USER_REQ)
+            .i32(1)
+            .i32(4242)
+            .i32(12)
+            .i32(500)
+            .i32(30)
+            .i32(1)
+            .i32(3)
+            .finish(),
     };
     const auto lists = [](PROTOCOL id) {
         auto truncated_name = writer(id);
         truncated_name.u8(1).i32(3).i16(40).u8('m').u8('e');  // name count past the end
         return std::vector<Frame>{
             list_with(id, 2, 0, 2, 2),  // no own row: the count follows the flag
-            list_with(id, 0, 0, -1, 0),
-            list_with(id, 0, 0, 1000, 2),
-            list_with(id, 1, kIntMax, 0, 0),
-            list_with(id, 0, 0, kIntMax, 1),
+            list_with(id, 0, 0, -1, 0),      list_with(id, 0, 0, 1000, 2),
+            list_with(id, 1, kIntMax, 0, 0), list_with(id, 0, 0, kIntMax, 1),
             truncated_name.finish(),
         };
     };

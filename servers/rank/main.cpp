@@ -1,7 +1,7 @@
 // ironmere-rank-server: the stand-in rank server for tests and local play. Loopback only.
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                    "unsolicited hostile frames per second and client")
         ->check(CLI::Range(0.0, 1000.0))
         ->capture_default_str();
-    app.add_option("--first-request-timeout", opt.first_request_timeout,
+    app.add_option("--first-request-timeout", opt.silent_close_after,
                    "close a connection that sent nothing for this many seconds")
         ->check(CLI::Range(0.01, 3600.0))
         ->capture_default_str();

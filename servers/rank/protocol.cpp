@@ -14,9 +14,9 @@ using server_wire::FrameWriter;
 namespace {
 
 constexpr std::array<std::string_view, 12> kNames = {
-    "FIRST_SN_REQ", "SAVE_USER_REQ", "LOAD_USER_REQ", "END_GAME_REQ",
-    "RANK_LIST_REQ", "REWARD_REQ", "PING_REQ", "MY_RANK_REQ",
-    "RANK_NEAR_LIST_REQ", "SN_USER_BAN", "COUPON_REQ", "END",
+    "FIRST_SN_REQ",       "SAVE_USER_REQ", "LOAD_USER_REQ", "END_GAME_REQ",
+    "RANK_LIST_REQ",      "REWARD_REQ",    "PING_REQ",      "MY_RANK_REQ",
+    "RANK_NEAR_LIST_REQ", "SN_USER_BAN",   "COUPON_REQ",    "END",
 };
 
 constexpr std::int16_t id_of(PROTOCOL p) {
@@ -105,7 +105,7 @@ Decoded decode_request(std::span<const std::uint8_t> body) {
             request = LoadUserRequest{r.i32().value_or(0)};
             break;
         case PROTOCOL::END_GAME_REQ: {
-            EndGameRequest report;
+            MatchReport report;
             report.sn = r.i32().value_or(0);
             report.name = r.str().value_or(std::string());
             report.rating = r.i32().value_or(0);
@@ -129,8 +129,8 @@ Decoded decode_request(std::span<const std::uint8_t> body) {
             return malformed(fmt::format("id {} ({}) is no request", *id, name));
     }
     if (r.failed())
-        return malformed(fmt::format("{}: a field runs past the end of its {}-byte body", name,
-                                     body.size()));
+        return malformed(
+            fmt::format("{}: a field runs past the end of its {}-byte body", name, body.size()));
     if (r.remaining() != 0)
         return malformed(fmt::format("{}: {} bytes after the last field", name, r.remaining()));
     return Decoded{std::move(request), {}};
@@ -141,7 +141,7 @@ PROTOCOL request_id(const Request& request) {
         PROTOCOL operator()(const FirstSnRequest&) const { return PROTOCOL::FIRST_SN_REQ; }
         PROTOCOL operator()(const SaveUserRequest&) const { return PROTOCOL::SAVE_USER_REQ; }
         PROTOCOL operator()(const LoadUserRequest&) const { return PROTOCOL::LOAD_USER_REQ; }
-        PROTOCOL operator()(const EndGameRequest&) const { return PROTOCOL::END_GAME_REQ; }
+        PROTOCOL operator()(const MatchReport&) const { return PROTOCOL::END_GAME_REQ; }
         PROTOCOL operator()(const SnRequest& r) const { return r.id; }
         PROTOCOL operator()(const PingRequest&) const { return PROTOCOL::PING_REQ; }
     };
@@ -151,7 +151,7 @@ PROTOCOL request_id(const Request& request) {
 std::int32_t request_sn(const Request& request) {
     struct Visitor {
         std::int32_t operator()(const SaveUserRequest& r) const { return r.sn; }
-        std::int32_t operator()(const EndGameRequest& r) const { return r.sn; }
+        std::int32_t operator()(const MatchReport& r) const { return r.sn; }
         std::int32_t operator()(const SnRequest& r) const { return r.sn; }
         std::int32_t operator()(const FirstSnRequest&) const { return 0; }
         std::int32_t operator()(const LoadUserRequest&) const { return 0; }
@@ -172,7 +172,7 @@ std::string record_line(const Request& request) {
                 out += fmt::format(" {}={}", f.key, r.character.*f.member);
         }
         void operator()(const LoadUserRequest& r) const { out += fmt::format(" code={}", r.code); }
-        void operator()(const EndGameRequest& r) const {
+        void operator()(const MatchReport& r) const {
             out += fmt::format(" sn={} name={} rating={} kills={} level={} gold={} iron={}", r.sn,
                                quoted(r.name), r.rating, r.kills, r.level, r.gold, r.iron);
         }

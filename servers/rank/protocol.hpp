@@ -105,7 +105,8 @@ struct SaveUserRequest {
 struct LoadUserRequest {
     std::int32_t code = 0;
 };
-struct EndGameRequest {
+// END_GAME_REQ: one finished match.
+struct MatchReport {
     std::int32_t sn = 0;
     std::string name;
     std::int32_t rating = 0;
@@ -124,7 +125,7 @@ struct PingRequest {
     std::size_t bytes = 0;
 };
 
-using Request = std::variant<FirstSnRequest, SaveUserRequest, LoadUserRequest, EndGameRequest,
+using Request = std::variant<FirstSnRequest, SaveUserRequest, LoadUserRequest, MatchReport,
                              SnRequest, PingRequest>;
 
 // One decoded body: the request, or why it is malformed (then `request` is empty).

@@ -3,31 +3,31 @@
 // client. Everything runs on the thread that calls run(); SQLite is used from that thread
 // only.
 
-#include <chrono>
-#include <cstdint>
 #include <memory>
-#include <string>
 
 #include "rank/service.hpp"
+#include "wire/listener.hpp"
 
 namespace rank_server {
 
-struct ServerOptions {
-    std::string host = "127.0.0.1";
-    std::uint16_t port = 49496;  // 0 picks a free port
-    double seconds = 0;          // stop after this long (0: run until stopped)
-    bool exit_when_empty = false;
-    // A connection that has sent no request this long after it was accepted is closed.
-    double first_request_timeout = 10;
+// Where it listens (port, time limit, exit when empty, the close of a connection that sends
+// no request) and the test hooks of the transport.
+struct ServerOptions : server_wire::ListenerOptions {
+    ServerOptions() {
+        name = "rank-server";
+        port = 49496;
+        silent_close_after = 10;
+    }
     // Hostile mode: replies nobody asked for, per client and second.
     double hostile_rate = 5;
     // SIGTERM and SIGINT stop the server, SIGUSR1 releases held replies (the program; tests
     // running the server in-process call stop() and release_held()).
     bool handle_signals = false;
-    bool verbose = false;  // a line on stderr per connection
 };
 
-class Server {
+// port(), run() (until stop(), the time limit, a signal or the last client leaving, as set)
+// and stop() come from ServerFace.
+class Server : public server_wire::ServerFace {
   public:
     // Binds the listener at once (throws on failure), so port() is known before run().
     Server(ServerOptions options, Service& service);
@@ -35,11 +35,7 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    std::uint16_t port() const;
-    // Serves until stop(), the time limit, a signal or the last client leaving (as set).
-    void run();
     // Safe from any thread.
-    void stop();
     void release_held();
 
   private:

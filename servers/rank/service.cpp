@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <charconv>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -35,16 +36,6 @@ bool is_write(PROTOCOL id) {
         default:
             return true;
     }
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -80,11 +71,12 @@ ReplyScript ReplyScript::load(const std::string& path) {
             throw where("an odd number of hex digits");
         std::vector<std::uint8_t> bytes;
         for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int hi = hex_digit(hex[i]);
-            const int lo = hex_digit(hex[i + 1]);
-            if (hi < 0 || lo < 0)
+            std::uint8_t byte = 0;
+            const char* first = hex.data() + i;
+            const auto [end, ec] = std::from_chars(first, first + 2, byte, 16);
+            if (ec != std::errc() || end != first + 2)
                 throw where("a field byte that is not two hex digits");
-            bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            bytes.push_back(byte);
         }
         if (2 + bytes.size() > server_wire::kMaxBody)
             throw where("a reply longer than a frame holds");
@@ -201,12 +193,10 @@ std::optional<Frame> Service::answer(const Request& request) {
         if (found && (cfg_.bans.contains(found->sn) || store_.banned(found->sn)))
             return ban_reply();
         reply = load_reply(found);
-    } else if (const auto* report = std::get_if<EndGameRequest>(&request)) {
+    } else if (const auto* report = std::get_if<MatchReport>(&request)) {
         if (report->sn <= 0)
             throw Refused(fmt::format("SN {} is no account", report->sn));
-        store_.report(MatchReport{report->sn, report->name, report->rating, report->kills,
-                                  report->level, report->gold, report->iron},
-                      clock_.now());
+        store_.report(*report, clock_.now());
     } else {
         switch (pid) {
             case PROTOCOL::RANK_LIST_REQ:
@@ -295,11 +285,6 @@ bool Service::accepts_input(ClientId id) const {
     auto it = clients_.find(id);
     return it != clients_.end() && !it->second.close &&
            it->second.ready.size() + it->second.held.size() < cfg_.max_outbox;
-}
-
-bool Service::has_spoken(ClientId id) const {
-    auto it = clients_.find(id);
-    return it != clients_.end() && it->second.spoken;
 }
 
 bool Service::close_requested(ClientId id) const {

@@ -80,7 +80,6 @@ class Service {
     bool take_output(ClientId id, std::vector<std::uint8_t>& out);
     // False while the client's outbox is full: its next request is not read yet.
     bool accepts_input(ClientId id) const;
-    bool has_spoken(ClientId id) const;
     // The connection is to be closed once its output is written.
     bool close_requested(ClientId id) const;
     std::size_t held_count() const;

@@ -101,7 +101,8 @@ class Query {
 };
 
 std::int32_t to_i32(std::int64_t v, const char* what) {
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
         throw StoreError(fmt::format("{} {} is outside the int32 range", what, v));
     return static_cast<std::int32_t>(v);
 }
@@ -193,7 +194,10 @@ Reward reward_for_rank(std::int32_t rank) {
         std::int32_t gold;
     };
     static constexpr Tier kTiers[] = {
-        {1, 1000, 300}, {5, 700, 200}, {10, 500, 100}, {50, 300, 50},
+        {1, 1000, 300},
+        {5, 700, 200},
+        {10, 500, 100},
+        {50, 300, 50},
     };
     for (const auto& t : kTiers) {
         if (rank <= t.last_rank)
@@ -205,8 +209,7 @@ Reward reward_for_rank(std::int32_t rank) {
 CodeSource random_device_codes() {
     return [] {
         static std::random_device device;
-        return std::uniform_int_distribution<std::int32_t>(kMinDeviceCode,
-                                                           kMaxDeviceCode)(device);
+        return std::uniform_int_distribution<std::int32_t>(kMinDeviceCode, kMaxDeviceCode)(device);
     };
 }
 
@@ -215,9 +218,9 @@ std::unique_ptr<RankStore> RankStore::open(const std::string& path) {
     const int rc = sqlite3_open_v2(path.c_str(), &store->db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        throw StoreError(fmt::format("cannot open {}: {}", path,
-                                     store->db_ != nullptr ? sqlite3_errmsg(store->db_)
-                                                           : sqlite3_errstr(rc)));
+        throw StoreError(
+            fmt::format("cannot open {}: {}", path,
+                        store->db_ != nullptr ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc)));
     }
     sqlite3_busy_timeout(store->db_, 2000);
     auto pragma = [&](const char* sql) {
@@ -240,8 +243,8 @@ std::unique_ptr<RankStore> RankStore::open(const std::string& path) {
         throw StoreError(fmt::format("{} failed its integrity check: {}", path, verdict));
     const std::string version = pragma("PRAGMA user_version");
     if (version != "0" && version != std::to_string(kSchemaVersion))
-        throw StoreError(fmt::format("{} has schema version {}, not {}", path, version,
-                                     kSchemaVersion));
+        throw StoreError(
+            fmt::format("{} has schema version {}, not {}", path, version, kSchemaVersion));
     if (auto mode = pragma("PRAGMA journal_mode = WAL"); mode != "wal")
         throw StoreError(fmt::format("{} cannot use a write-ahead log (mode {})", path, mode));
     // With the write-ahead log, NORMAL keeps every commit atomic; a killed process loses
@@ -415,7 +418,9 @@ RankList RankStore::near_list(std::int32_t sn, std::int32_t week) {
         read_rows(q, list.rows);
     }
     Query q(db_, st_->above_higher);
-    q.bind(week).bind(list.own->row.rating).bind(kNearRows - static_cast<std::int64_t>(list.rows.size()));
+    q.bind(week)
+        .bind(list.own->row.rating)
+        .bind(kNearRows - static_cast<std::int64_t>(list.rows.size()));
     read_rows(q, list.rows);
     return list;
 }

@@ -28,16 +28,6 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct MatchReport {
-    std::int32_t sn = 0;
-    std::string name;
-    std::int32_t rating = 0;
-    std::int32_t kills = 0;
-    std::int32_t level = 0;
-    std::int32_t gold = 0;
-    std::int32_t iron = 0;
-};
-
 // The weekly reward by the rank held at the end of a week.
 Reward reward_for_rank(std::int32_t rank);
 

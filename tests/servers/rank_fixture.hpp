@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,34 +14,14 @@
 #include <vector>
 
 #include "rank/protocol.hpp"
+#include "support/temp_dir.hpp"
 #include "wire/frame.hpp"
 
 namespace rank_tests {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/rank-test.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignore;
-        std::filesystem::remove_all(path_, ignore);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 inline server_wire::FrameWriter request(rank_server::PROTOCOL id) {
     return server_wire::FrameWriter(static_cast<std::int16_t>(id));
@@ -72,9 +51,9 @@ inline Bytes body_of(const Bytes& frame) {
 }
 
 inline std::int16_t id_of(std::span<const std::uint8_t> body) {
-    return body.size() < 2 ? -1
-                           : static_cast<std::int16_t>(
-                                 static_cast<std::uint16_t>(body[0] | (body[1] << 8)));
+    return body.size() < 2
+               ? -1
+               : static_cast<std::int16_t>(static_cast<std::uint16_t>(body[0] | (body[1] << 8)));
 }
 
 // A list reply (4 or 8) read whole; empty when it is not one or does not parse.
@@ -146,7 +125,6 @@ inline std::vector<std::int64_t> sql_row(const std::string& db, const std::strin
     sqlite3_close(h);
     return out;
 }
-
 
 // Splits a byte stream into whole frames (length included). A length outside 2..1022 ends
 // the split: the rest is returned as one last piece.

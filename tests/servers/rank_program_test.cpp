@@ -73,6 +73,18 @@ std::string integrity(const std::string& db) {
 
 const Bytes kFirstSn = rank_tests::request(PROTOCOL::FIRST_SN_REQ).i32(0).finish();
 
+// One report by SN 1 that the server has taken (the own index asked after it on the same
+// connection is answered); the first round also creates the account.
+void report_answered(LoopbackClient& c, bool first_round) {
+    if (first_round) {
+        ASSERT_TRUE(c.send(kFirstSn));
+        ASSERT_TRUE(c.read_exact(8, 20s));
+    }
+    ASSERT_TRUE(c.send(rank_tests::report_request(1, "me", 10, 1)));
+    ASSERT_TRUE(c.send(rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1)));
+    ASSERT_TRUE(c.read_exact(8, 20s));
+}
+
 }  // namespace
 
 TEST(RankServerProgram, PrintsItsPortRecordsRequestsAndEndsWhenEmpty) {
@@ -182,8 +194,8 @@ TEST(RankServerProgram, ScriptedRepliesFromAFile) {
     ASSERT_NE(server.port, 0);
     LoopbackClient c(server.port);
     ASSERT_TRUE(c.send(rank_tests::request(PROTOCOL::LOAD_USER_REQ).i32(1).finish()));
-    EXPECT_EQ(c.read_exact(12), (Bytes{0x0A, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2A, 0x00,
-                                       0x00, 0x00}));
+    EXPECT_EQ(c.read_exact(12),
+              (Bytes{0x0A, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00}));
 }
 
 TEST(RankServerProgram, RefusesToStartOnBadSettingsAndLeavesADamagedFileAlone) {
@@ -225,18 +237,12 @@ TEST(RankServerProgram, KilledInsideATransactionKeepsTheOldState) {
     std::mt19937 rng(7);
     std::int64_t confirmed = 0;
     for (int round = 0; round < 3; ++round) {
-        auto server = run_server(
-            {"--db", db, "--week", "1", "--commit-delay-ms", "400", "--record", record});
+        auto server =
+            run_server({"--db", db, "--week", "1", "--commit-delay-ms", "400", "--record", record});
         ASSERT_NE(server.port, 0) << round;
         LoopbackClient c(server.port);
-        if (round == 0) {
-            ASSERT_TRUE(c.send(kFirstSn));
-            ASSERT_TRUE(c.read_exact(8));
-        }
-        // One report answered for (the own index follows it on the same connection)...
-        ASSERT_TRUE(c.send(rank_tests::report_request(1, "me", 10, 1)));
-        ASSERT_TRUE(c.send(rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1)));
-        ASSERT_TRUE(c.read_exact(8, 20s)) << round;
+        // One report answered for...
+        ASSERT_NO_FATAL_FAILURE(report_answered(c, round == 0)) << round;
         ++confirmed;
         // ...and one killed while it waits to commit.
         const std::size_t before = lines_in(record);
@@ -249,8 +255,8 @@ TEST(RankServerProgram, KilledInsideATransactionKeepsTheOldState) {
         ::kill(server.process->pid(), SIGKILL);
         EXPECT_EQ(server.process->wait(20s), -1);
         EXPECT_EQ(integrity(db), "ok") << round;
-        EXPECT_EQ(account_one(db), (std::vector<std::int64_t>{confirmed, confirmed, 10 * confirmed,
-                                                               confirmed}))
+        EXPECT_EQ(account_one(db),
+                  (std::vector<std::int64_t>{confirmed, confirmed, 10 * confirmed, confirmed}))
             << round;
     }
 }
@@ -266,13 +272,7 @@ TEST(RankServerProgram, KilledAtRandomMomentsKeepsWholeRequests) {
         auto server = run_server({"--db", db, "--week", "1"});
         ASSERT_NE(server.port, 0) << round;
         LoopbackClient c(server.port);
-        if (round == 0) {
-            ASSERT_TRUE(c.send(kFirstSn));
-            ASSERT_TRUE(c.read_exact(8));
-        }
-        ASSERT_TRUE(c.send(rank_tests::report_request(1, "me", 10, 1)));
-        ASSERT_TRUE(c.send(rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1)));
-        ASSERT_TRUE(c.read_exact(8, 20s));
+        ASSERT_NO_FATAL_FAILURE(report_answered(c, round == 0)) << round;
         confirmed = account_one(db).at(0);
         Bytes burst;
         for (int i = 0; i < 2000; ++i) {

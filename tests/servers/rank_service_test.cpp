@@ -80,12 +80,16 @@ TEST_F(RankServiceTest, ABannedSnGetsTheBanAndNothingElse) {
     const Case cases[] = {
         {"save", save_request},
         {"report", [](std::int32_t sn) { return rank_tests::report_request(sn, "x", 50, 1); }},
-        {"top list", [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::RANK_LIST_REQ, sn); }},
-        {"reward", [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::REWARD_REQ, sn); }},
-        {"own rank", [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, sn); }},
+        {"top list",
+         [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::RANK_LIST_REQ, sn); }},
+        {"reward",
+         [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::REWARD_REQ, sn); }},
+        {"own rank",
+         [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, sn); }},
         {"near list",
          [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::RANK_NEAR_LIST_REQ, sn); }},
-        {"coupon", [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::COUPON_REQ, sn); }},
+        {"coupon",
+         [](std::int32_t sn) { return rank_tests::sn_request(PROTOCOL::COUPON_REQ, sn); }},
     };
     for (std::int32_t sn : {7, 13}) {
         for (const auto& c : cases)
@@ -93,7 +97,8 @@ TEST_F(RankServiceTest, ABannedSnGetsTheBanAndNothingElse) {
     }
     EXPECT_EQ(rank_tests::sql_row(db, "SELECT COUNT(*) FROM saves"), std::vector<std::int64_t>{0});
     EXPECT_EQ(rank_tests::sql_row(db, "SELECT COUNT(*) FROM weekly"), std::vector<std::int64_t>{0});
-    EXPECT_EQ(rank_tests::sql_row(db, "SELECT COUNT(*) FROM coupons"), std::vector<std::int64_t>{0});
+    EXPECT_EQ(rank_tests::sql_row(db, "SELECT COUNT(*) FROM coupons"),
+              std::vector<std::int64_t>{0});
     // A request that names no account is answered as usual.
     EXPECT_GT(new_sn(), 0);
 }
@@ -198,10 +203,10 @@ TEST(RankReplyScript, BadLinesNameTheFileAndLine) {
         const char* where;
     };
     const Case cases[] = {
-        {"7 0500000\n", ":1:"},                      // odd number of digits
-        {"# fine\nseven 05000000\n", ":2:"},        // no id
-        {"7 05000000\n70000 00\n", ":2:"},          // id outside int16
-        {"7 zz000000\n", ":1:"},                     // not hex
+        {"7 0500000\n", ":1:"},                             // odd number of digits
+        {"# fine\nseven 05000000\n", ":2:"},                // no id
+        {"7 05000000\n70000 00\n", ":2:"},                  // id outside int16
+        {"7 zz000000\n", ":1:"},                            // not hex
         {"1 " + std::string(2 * 1021, '0') + "\n", ":1:"},  // longer than a frame
     };
     for (const auto& c : cases) {
@@ -223,8 +228,7 @@ TEST_F(RankServiceTest, HeldRepliesWaitForTheReleaseAndCountAgainstTheOutbox) {
     start(std::move(cfg));
     const Bytes my_rank = rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1);
     EXPECT_TRUE(ask(my_rank).empty());
-    EXPECT_EQ(ask(rank_tests::sn_request(PROTOCOL::COUPON_REQ, 1)).size(), 1u)
-        << "other ids pass";
+    EXPECT_EQ(ask(rank_tests::sn_request(PROTOCOL::COUPON_REQ, 1)).size(), 1u) << "other ids pass";
     EXPECT_TRUE(ask(my_rank).empty());
     EXPECT_EQ(service->held_count(), 2u);
     EXPECT_TRUE(service->accepts_input(kClient));
@@ -243,7 +247,8 @@ TEST_F(RankServiceTest, AClientThatDoesNotReadStopsBeingRead) {
     start(std::move(cfg));
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(service->accepts_input(kClient)) << i;
-        service->receive(kClient, rank_tests::body_of(rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1)));
+        service->receive(kClient,
+                         rank_tests::body_of(rank_tests::sn_request(PROTOCOL::MY_RANK_REQ, 1)));
     }
     EXPECT_FALSE(service->accepts_input(kClient));
     EXPECT_EQ(output().size(), 4u) << "nothing was dropped";
@@ -261,7 +266,7 @@ TEST_F(RankServiceTest, HostileRepliesCarryEveryListedFault) {
                     PROTOCOL::RANK_NEAR_LIST_REQ, PROTOCOL::COUPON_REQ}) {
         const auto& variants = rs::hostile_replies(id);
         ASSERT_FALSE(variants.empty());
-        Bytes req = id == PROTOCOL::FIRST_SN_REQ   ? rank_tests::request(id).i32(0).finish()
+        Bytes req = id == PROTOCOL::FIRST_SN_REQ    ? rank_tests::request(id).i32(0).finish()
                     : id == PROTOCOL::SAVE_USER_REQ ? save_request(1)
                                                     : rank_tests::sn_request(id, 1);
         for (std::size_t i = 0; i < 2 * variants.size(); ++i) {

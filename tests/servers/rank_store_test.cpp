@@ -77,7 +77,7 @@ TEST_F(RankStoreTest, ReportsAddUpAndOrderTheWeek) {
     report(1, "ann", 100, 2);
     report(2, "bob", 300, 1);
     report(3, "cid", 100, 5);
-    report(1, "ann2", 150, 4);  // ann: 250 in two games, renamed
+    report(1, "ann2", 150, 4);            // ann: 250 in two games, renamed
     report(4, "dan", 999, 9, kWeek + 1);  // another week
 
     struct Case {
@@ -107,7 +107,7 @@ TEST_F(RankStoreTest, ReportsAddUpAndOrderTheWeek) {
 TEST_F(RankStoreTest, NearListHoldsTheRowsTheClientNumbersAsTheirRanks) {
     rank_players(60);  // p<i> holds rank i + 1
     struct Case {
-        std::int32_t sn;  // p<sn-1>
+        std::int32_t sn;         // p<sn-1>
         std::int64_t own_index;  // -1: not ranked
         std::vector<int> ranks;  // ranks of the rows, in order
     };
@@ -137,14 +137,16 @@ TEST_F(RankStoreTest, NearListHoldsTheRowsTheClientNumbersAsTheirRanks) {
 
 TEST_F(RankStoreTest, DeviceCodesLoadTheSaveOnceAndAreNeverReissued) {
     const rs::Character ch{12, 500, 30, 5, 3, 1, 2, 3, 4, 5, 6, 7, 8};
-    const auto code = in_tx(true, [&] { return store->save_user(7, ch, rs::random_device_codes()); });
+    const auto code =
+        in_tx(true, [&] { return store->save_user(7, ch, rs::random_device_codes()); });
     EXPECT_GE(code, 100000);
     EXPECT_LE(code, 99999999);
     EXPECT_EQ(in_tx(true, [&] { return store->load_user(code); }), (rs::LoadedSave{7, ch}));
     EXPECT_FALSE(in_tx(true, [&] { return store->load_user(code); })) << "spent";
 
     // A newer save of the same SN replaces the older code.
-    const auto first = in_tx(true, [&] { return store->save_user(8, ch, rs::random_device_codes()); });
+    const auto first =
+        in_tx(true, [&] { return store->save_user(8, ch, rs::random_device_codes()); });
     rs::Character later = ch;
     later.lv = 30;
     const auto second =
@@ -162,7 +164,8 @@ TEST_F(RankStoreTest, DeviceCodesLoadTheSaveOnceAndAreNeverReissued) {
 TEST_F(RankStoreTest, RandomDeviceCodesHaveSixToEightDigitsAndNoSequence) {
     std::vector<std::int32_t> codes;
     for (int i = 0; i < 40; ++i)
-        codes.push_back(in_tx(true, [&] { return store->save_user(i + 1, {}, rs::random_device_codes()); }));
+        codes.push_back(
+            in_tx(true, [&] { return store->save_user(i + 1, {}, rs::random_device_codes()); }));
     EXPECT_EQ(std::set<std::int32_t>(codes.begin(), codes.end()).size(), codes.size());
     int steps_of_one = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -175,7 +178,8 @@ TEST_F(RankStoreTest, RandomDeviceCodesHaveSixToEightDigitsAndNoSequence) {
 }
 
 TEST_F(RankStoreTest, AFailedSaveLeavesTheEarlierCodeWorking) {
-    const auto code = in_tx(true, [&] { return store->save_user(7, {}, rs::random_device_codes()); });
+    const auto code =
+        in_tx(true, [&] { return store->save_user(7, {}, rs::random_device_codes()); });
     const rs::CodeSource always_taken = [&] { return code; };
     {
         rs::RankStore::Transaction tx(*store, true);
