@@ -182,6 +182,16 @@ TEST(RankProtocol, ListRowsAreCutToWhatTheFrameHolds) {
         for (std::size_t i = 0; i < fit; ++i)
             EXPECT_EQ(parsed->rows[i].rating, static_cast<std::int64_t>(i)) << "rows kept in order";
     }
+
+    // Without an own row 1015 bytes follow the count: 35 rows of 29 bytes (11-byte names)
+    // fill the frame to its last byte.
+    rs::RankList exact;
+    exact.rows.assign(40, rs::RankRow{std::string(11, 'e'), 1, 2, 3, 4});
+    const Bytes full = rs::list_reply(PROTOCOL::RANK_LIST_REQ, exact);
+    EXPECT_EQ(full.size(), 1024u);
+    const auto parsed = rank_tests::parse_list(rank_tests::body_of(full));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->rows.size(), 35u);
 }
 
 TEST(RankProtocol, NamesAreCutAtACharacterBoundary) {
