@@ -29,6 +29,10 @@ constexpr const char* kFooter = R"(The week:
   the file. The weekly reward pays for the rank held in the week before the current one,
   once per SN and week.
 
+Device codes:
+  A save gets a random code of 6 to 8 digits, never issued before. The code loads its save
+  once; a newer save of the same SN makes the older code unknown.
+
 Bans:
   An SN given with --ban, or stored in the database (INSERT INTO bans (sn) VALUES (...)),
   gets SN_USER_BAN in answer to every request that carries it, and nothing else.
