@@ -3,7 +3,8 @@
 // as the last line
 //     RATIO <name> <value> target <op> <target>
 // where value is the chosen figure of one benchmark divided by that of another benchmark
-// of the same run (or by a fixed budget in nanoseconds).
+// of the same run (or by a fixed budget in nanoseconds). A run in which either figure is
+// missing or 0 exits non-zero.
 
 #include <benchmark/benchmark.h>
 
@@ -81,9 +82,17 @@ inline int run_with_ratio(int argc, char** argv, const RatioSpec& spec) {
     double den = spec.denominator.empty() ? spec.denominator_ns
                                           : figure_of(reporter, spec.denominator, spec.figure);
     double ratio = den > 0 ? num / den : 0;
+    // A figure of 0 means a benchmark did not run, failed or measured nothing: that is a
+    // failed run, never a ratio of 0.
+    const bool measured = num > 0 && den > 0;
+    if (!measured) {
+        std::fprintf(stderr, "RATIO %s: %s measured nothing\n", spec.name.c_str(),
+                     num > 0 ? (spec.denominator.empty() ? "the budget" : spec.denominator.c_str())
+                             : spec.numerator.c_str());
+    }
     std::printf("RATIO %s %.3f target %s %g\n", spec.name.c_str(), ratio, spec.op.c_str(),
                 spec.target);
-    return 0;
+    return measured ? 0 : 1;
 }
 
 }  // namespace ironmere_bench

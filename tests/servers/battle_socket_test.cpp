@@ -1,18 +1,10 @@
-// The stand-in server over a real loopback connection: a raw-socket client speaks the wire
-// form byte by byte, so the server is checked without the client's own message package.
+// The stand-in server over a real loopback connection, through the raw-socket test client.
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,84 +13,15 @@
 #include "servers/battle/frame.hpp"
 #include "servers/battle/ids.hpp"
 #include "servers/battle/server.hpp"
+#include "loopback_client.hpp"
 #include "support/child_process.hpp"
 
 namespace bs = battle_server;
 namespace msg = battle_server::msg;
 using Bytes = std::vector<std::uint8_t>;
+using server_tests::LoopbackClient;
 
 namespace {
-
-class RawClient {
-  public:
-    explicit RawClient(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        timeval tv{0, 200 * 1000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~RawClient() { close(); }
-    void close() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    bool connected() const { return connected_; }
-
-    void send(bs::FrameWriter w) {
-        Bytes f = w.finish();
-        ASSERT_EQ(::send(fd_, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
-    }
-
-    void send_raw(const Bytes& bytes) {
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-
-    // True once the server has closed the connection (within ~20 s).
-    bool wait_closed() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::uint8_t buf[2048];
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                return true;
-        }
-        return false;
-    }
-
-    // The next body with the given id, reading for at most ~20 s; other messages are skipped.
-    std::optional<Bytes> wait_for(std::int16_t id) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (!bodies_.empty()) {
-                Bytes b = std::move(bodies_.front());
-                bodies_.erase(bodies_.begin());
-                if (b.size() >= 2 && static_cast<std::int16_t>(b[0] | (b[1] << 8)) == id)
-                    return Bytes(b.begin() + 2, b.end());
-            }
-            std::uint8_t buf[2048];
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n == 0)
-                return std::nullopt;
-            if (n > 0)
-                asm_.feed(std::span(buf, static_cast<std::size_t>(n)), bodies_);
-            if (asm_.broken())
-                return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-  private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bs::StreamAssembler asm_;
-    std::vector<Bytes> bodies_;
-};
 
 bs::ServerOptions test_options() {
     bs::ServerOptions o;
@@ -123,21 +46,21 @@ TEST(BattleServerSocket, AnswersVersionJoinAndUnitInfo) {
     ASSERT_NE(server.port(), 0);
     std::thread t([&] { server.run(); });
 
-    RawClient c(server.port());
+    LoopbackClient c(server.port());
     ASSERT_TRUE(c.connected());
-    c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102));
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
     auto verdict = c.wait_for(msg::PROGRAM_VER);
     ASSERT_TRUE(verdict);
     EXPECT_EQ(*verdict, Bytes{1});
 
-    c.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0));
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0).finish()));
     auto ok = c.wait_for(msg::ROOM_CONNECT_OK);
     ASSERT_TRUE(ok);
     ASSERT_EQ(ok->size(), 4u);
     std::int32_t sn = i32_at(*ok, 0);
     EXPECT_GT(sn, 0);
 
-    c.send(bs::FrameWriter(msg::USERINFO).i32(sn));
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::USERINFO).i32(sn).finish()));
     auto info = c.wait_for(msg::USERINFO);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->size(), 32u);
@@ -151,19 +74,19 @@ TEST(BattleServerSocket, AnswersVersionJoinAndUnitInfo) {
 TEST(BattleServerSocket, TwoClientsShareTheRoomAndChat) {
     bs::Server server(test_options());
     std::thread t([&] { server.run(); });
-    RawClient a(server.port()), b(server.port());
+    LoopbackClient a(server.port()), b(server.port());
     std::int32_t sn[2] = {};
-    RawClient* cs[2] = {&a, &b};
+    LoopbackClient* cs[2] = {&a, &b};
     for (int i = 0; i < 2; ++i) {
-        cs[i]->send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102));
+        ASSERT_TRUE(cs[i]->send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
         ASSERT_TRUE(cs[i]->wait_for(msg::PROGRAM_VER));
-        cs[i]->send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0));
+        ASSERT_TRUE(cs[i]->send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0).finish()));
         auto ok = cs[i]->wait_for(msg::ROOM_CONNECT_OK);
         ASSERT_TRUE(ok);
         sn[i] = i32_at(*ok, 0);
     }
     EXPECT_NE(sn[0], sn[1]);
-    a.send(bs::FrameWriter(msg::CHAT_MSG).str("hello"));
+    ASSERT_TRUE(a.send(bs::FrameWriter(msg::CHAT_MSG).str("hello").finish()));
     for (auto* c : cs) {
         auto chat = c->wait_for(msg::CHAT_MSG);
         ASSERT_TRUE(chat);
@@ -181,8 +104,8 @@ TEST(BattleServerSocket, StopsWhenTheLastClientLeaves) {
     bs::Server server(o);
     std::thread t([&] { server.run(); });
     {
-        RawClient c(server.port());
-        c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102));
+        LoopbackClient c(server.port());
+        ASSERT_TRUE(c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
         ASSERT_TRUE(c.wait_for(msg::PROGRAM_VER));
     }
     t.join();  // returns without stop(): the room emptied
@@ -192,11 +115,11 @@ TEST(BattleServerSocket, StopsWhenTheLastClientLeaves) {
 TEST(BattleServerSocket, DropsAClientThatBreaksTheFraming) {
     bs::Server server(test_options());
     std::thread t([&] { server.run(); });
-    RawClient c(server.port());
-    c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102));
+    LoopbackClient c(server.port());
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
     ASSERT_TRUE(c.wait_for(msg::PROGRAM_VER));
     // A body length of -1: the server closes the connection instead of reading on.
-    c.send_raw({0xFF, 0xFF, 0x12, 0x00, 0x06, 0x10});
+    ASSERT_TRUE(c.send({0xFF, 0xFF, 0x12, 0x00, 0x06, 0x10}));
     EXPECT_TRUE(c.wait_closed());
     server.stop();
     t.join();
@@ -225,13 +148,13 @@ TEST(BattleServerProgram, PrintsItsPortHonoursItsOptionsAndStopsWhenEmpty) {
         auto port = static_cast<std::uint16_t>(std::strtoul(port_text->c_str(), nullptr, 10));
         ASSERT_NE(port, 0) << c.what;
         {
-            RawClient client(port);
+            LoopbackClient client(port);
             ASSERT_TRUE(client.connected()) << c.what;
-            client.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102));
+            ASSERT_TRUE(client.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
             auto verdict = client.wait_for(msg::PROGRAM_VER);
             ASSERT_TRUE(verdict) << c.what;
             EXPECT_EQ(*verdict, Bytes{c.verdict}) << c.what;
-            client.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0));
+            ASSERT_TRUE(client.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0).finish()));
             EXPECT_TRUE(client.wait_for(c.join_reply)) << c.what;
         }
         EXPECT_EQ(server.wait(std::chrono::seconds(20)), 0)

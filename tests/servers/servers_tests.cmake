@@ -6,7 +6,7 @@ if(TARGET ironmere_battle_server_lib)
     DEPS ironmere_battle_server_lib)
   ironmere_test(battle_server_socket_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_socket_test.cpp
-    DEPS ironmere_battle_server_lib ironmere_test_support
+    DEPS ironmere_battle_server_lib ironmere_test_support ironmere_server_test_client
     LABELS threads
     TIMEOUT 120)
   add_dependencies(battle_server_socket_tests ironmere-battle-server)

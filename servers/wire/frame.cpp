@@ -1,9 +1,9 @@
-#include "frame.hpp"
+#include "servers/wire/frame.hpp"
 
 #include <bit>
 #include <cstring>
 
-namespace battle_server {
+namespace server_wire {
 
 FrameWriter::FrameWriter(std::int16_t id) {
     bytes_.reserve(kMaxFrame);
@@ -151,4 +151,4 @@ std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
     return text.substr(0, cut);
 }
 
-}  // namespace battle_server
+}  // namespace server_wire
