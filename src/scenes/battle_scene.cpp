@@ -11,6 +11,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "scenes/battle_parts.hpp"
+#include "scenes/demo_scene.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_pool.hpp"
@@ -231,6 +232,7 @@ void register_all() {
                            [](engine::Scene& s) { build_battle(s, kBattleSmallScene); });
     engine::register_scene(kBattleColdScene, "BattleCold",
                            [](engine::Scene& s) { build_battle(s, kBattleColdScene); });
+    register_demo_scene();
 }
 
 }  // namespace scenes
