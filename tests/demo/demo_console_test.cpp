@@ -13,6 +13,7 @@
 #include "app/demo_watch.hpp"
 #include "demo/gun.hpp"
 #include "demo/particle_menu.hpp"
+#include "demo_scene_fixture.hpp"
 #include "engine/input.hpp"
 #include "engine/input_frame.hpp"
 #include "engine/log.hpp"
@@ -58,19 +59,12 @@ TEST(DemoShotLine, NamesWhatWasHitAndWhatItLeft) {
     EXPECT_EQ(app::shot_line(gone), "[demo] shot: hit Barrel (Metal), no effect");
 }
 
-class DemoConsoleTest : public ::testing::Test {
+class DemoConsoleTest : public demo_test::DemoSceneTest {
   protected:
+    // The watch sees the scene's first frame, as the client's does.
     void SetUp() override {
-        engine::testing::reset_engine();
-        engine::reset_layer_state();
-        engine::install_frame_passes();
-        scenes::register_all();
-        ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kDemoScene));
-        frame();
-    }
-    void TearDown() override {
-        engine::testing::reset_engine();
-        engine::reset_layer_state();
+        demo_test::DemoSceneTest::SetUp();
+        watch.after_frame();
     }
     void frame(float dt = 1.0f / 60.0f) {
         engine::runtime().step(dt);
@@ -107,12 +101,7 @@ TEST_F(DemoConsoleTest, ShowsEachEffectOnceAsTheScreenReadsIt) {
 TEST_F(DemoConsoleTest, ShowsShotsRemovedHitEffectsAndTheFrameTime) {
     menu()->Navigate(1);
     frame();
-    const engine::Object* target = scenes::find_scene_object("MetalTarget");
-    ASSERT_NE(target, nullptr);
-    const engine::Vector3 s =
-        engine::Camera::main()->world_to_screen_point(target->transform().position());
-    engine::input().queue_pointer_move({s.x, s.y});
-    engine::input().queue_key_tap(engine::Input::pointer_key(0));
+    ASSERT_TRUE(click_at("MetalTarget"));
     frame();
     frames_for(5.5f);
     const std::vector<std::string> lines = demo_lines();
@@ -128,11 +117,7 @@ TEST_F(DemoConsoleTest, ShowsShotsRemovedHitEffectsAndTheFrameTime) {
 TEST_F(DemoConsoleTest, WhatGoesWithTheSceneIsNotReported) {
     menu()->Navigate(1);
     frame();
-    const engine::Object* target = scenes::find_scene_object("WoodTarget");
-    const engine::Vector3 s =
-        engine::Camera::main()->world_to_screen_point(target->transform().position());
-    engine::input().queue_pointer_move({s.x, s.y});
-    engine::input().queue_key_tap(engine::Input::pointer_key(0));
+    ASSERT_TRUE(click_at("WoodTarget"));
     frame();
     ASSERT_EQ(count_prefix(demo_lines(), "[demo] shot: hit WoodTarget"), 1u);
     ASSERT_TRUE(engine::load_scene(scenes::kLobbyScene));

@@ -13,6 +13,7 @@
 #include "demo/fps_display.hpp"
 #include "demo/gun.hpp"
 #include "demo/particle_menu.hpp"
+#include "demo_scene_fixture.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/imgui.hpp"
@@ -35,21 +36,12 @@ T* component_of(std::string_view object) {
     return o != nullptr ? o->get_component<T>() : nullptr;
 }
 
-class DemoSceneTest : public ::testing::Test {
+class SceneContentsTest : public demo_test::DemoSceneTest {
   protected:
     void SetUp() override {
-        engine::testing::reset_engine();
-        engine::reset_layer_state();
-        engine::install_frame_passes();
-        scenes::register_all();
-        ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kDemoScene));
-        engine::testing::step_frames(1);
+        demo_test::DemoSceneTest::SetUp();
         menu = component_of<demo::ParticleMenu>(scenes::kDemoMenuObject);
         ASSERT_NE(menu, nullptr);
-    }
-    void TearDown() override {
-        engine::testing::reset_engine();
-        engine::reset_layer_state();
     }
 
     std::string navigation() const { return menu->navigationDetails->text(); }
@@ -63,7 +55,7 @@ class DemoSceneTest : public ::testing::Test {
     demo::ParticleMenu* menu = nullptr;
 };
 
-TEST_F(DemoSceneTest, OpensAtBuildIndexSevenOnTheFirstOfTwelveEffects) {
+TEST_F(SceneContentsTest, OpensAtBuildIndexSevenOnTheFirstOfTwelveEffects) {
     EXPECT_EQ(engine::scene_index("EffectDemo"), scenes::kDemoScene);
     EXPECT_EQ(engine::active_scene().build_index(), 7);
     ASSERT_EQ(menu->particleSystems.size(), 12u);
@@ -83,7 +75,7 @@ TEST_F(DemoSceneTest, OpensAtBuildIndexSevenOnTheFirstOfTwelveEffects) {
     EXPECT_FALSE(gun_shown());
 }
 
-TEST_F(DemoSceneTest, PreviousAndNextBrowseAndTheGunShowsForWeaponEffects) {
+TEST_F(SceneContentsTest, PreviousAndNextBrowseAndTheGunShowsForWeaponEffects) {
     press(scenes::kDemoPreviousButton);
     EXPECT_EQ(navigation(), "12 out of 12");
     EXPECT_EQ(menu->title->text(), "Fireworks");
@@ -98,7 +90,7 @@ TEST_F(DemoSceneTest, PreviousAndNextBrowseAndTheGunShowsForWeaponEffects) {
     }
 }
 
-TEST_F(DemoSceneTest, EveryTargetLiesInsideTheBordersAndAnswersWithItsMaterial) {
+TEST_F(SceneContentsTest, EveryTargetLiesInsideTheBordersAndAnswersWithItsMaterial) {
     press(scenes::kDemoNextButton);  // the bullet impacts: the gun shows
     ASSERT_TRUE(gun_shown());
     auto* gun = component_of<demo::GunShoot>(scenes::kDemoGunObject);
@@ -123,17 +115,14 @@ TEST_F(DemoSceneTest, EveryTargetLiesInsideTheBordersAndAnswersWithItsMaterial) 
         {std::string(scenes::kDemoPlainTarget), "", {}},
         {std::string(scenes::kDemoMovingTarget), "Metal", {"FX_MetalHit(Clone)"}},
     };
-    const engine::Camera* cam = engine::Camera::main();
-    ASSERT_NE(cam, nullptr);
     for (const Target& t : targets) {
         SCOPED_TRACE(t.name);
         engine::Object* target = scenes::find_scene_object(t.name);
         ASSERT_NE(target, nullptr);
-        const engine::Vector3 s = cam->world_to_screen_point(target->transform().position());
-        EXPECT_TRUE(gun->gunAim->is_inside({s.x, s.y}, engine::app().screen_width(),
+        const auto point = click_at(t.name);
+        ASSERT_TRUE(point);
+        EXPECT_TRUE(gun->gunAim->is_inside(*point, engine::app().screen_width(),
                                            engine::app().screen_height()));
-        engine::input().queue_pointer_move({s.x, s.y});
-        engine::input().queue_key_tap(engine::Input::pointer_key(0));
         const std::size_t before = shots.size();
         engine::testing::step_frames(1, 0.3f);
         ASSERT_EQ(shots.size(), before + 1);
@@ -155,7 +144,7 @@ TEST_F(DemoSceneTest, EveryTargetLiesInsideTheBordersAndAnswersWithItsMaterial) 
     }
 }
 
-TEST_F(DemoSceneTest, TheCharacterTheCamerasAndTheFrameTimeText) {
+TEST_F(SceneContentsTest, TheCharacterTheCamerasAndTheFrameTimeText) {
     auto* anim = component_of<engine::Animator>(scenes::kDemoCharacter);
     ASSERT_NE(anim, nullptr);
     for (std::string_view name : demo::Animation_view::animation_names())
