@@ -54,10 +54,10 @@ void GunShoot::update() {
     if (const GunAim* aim = gunAim.get(); aim != nullptr && aim->isOutOfBounds)
         return;
     nextFire = now + fireRate;
-    Shoot();
+    shoot();
 }
 
-void GunShoot::Shoot() {
+void GunShoot::shoot() {
     if (engine::ParticleSystem* p = muzzleFlash.get())
         p->play();
     if (engine::ParticleSystem* p = cartridgeEjection.get())
@@ -68,7 +68,7 @@ void GunShoot::Shoot() {
     ShotReport report;
     if (const engine::Transform* muzzle = gunEnd.get()) {
         if (const auto hit = engine::raycast(muzzle->position(), muzzle->forward(), weaponRange))
-            HandleHit(*hit, report);
+            handle_hit(*hit, report);
     }
     on_shot_.invoke(report);
 }
@@ -93,17 +93,17 @@ std::vector<const engine::Template*> GunShoot::hit_effects_for(std::string_view 
     return {};
 }
 
-void GunShoot::HandleHit(const engine::RaycastHit& hit, ShotReport& report) {
+void GunShoot::handle_hit(const engine::RaycastHit& hit, ShotReport& report) {
     report.hit = true;
     report.material = hit.material_name;
     if (const engine::Object* target = hit.object.get())
         report.target = target->name();
     for (const engine::Template* effect : hit_effects_for(hit.material_name))
-        SpawnDecal(hit, *effect, report);
+        spawn_effect(hit, *effect, report);
 }
 
-void GunShoot::SpawnDecal(const engine::RaycastHit& hit, const engine::Template& effect,
-                          ShotReport& report) {
+void GunShoot::spawn_effect(const engine::RaycastHit& hit, const engine::Template& effect,
+                            ShotReport& report) {
     engine::Transform* surface = hit.transform();
     if (!effect.build || surface == nullptr)
         return;
@@ -119,10 +119,10 @@ void GunShoot::SpawnDecal(const engine::RaycastHit& hit, const engine::Template&
 // ---- DecalDestroyer --------------------------------------------------------------------
 
 void DecalDestroyer::start() {
-    start_routine("DestroyAfterLifetime", DestroyAfterLifetime());
+    start_routine("DestroyAfterLifetime", destroy_after_lifetime());
 }
 
-engine::Routine DecalDestroyer::DestroyAfterLifetime() {
+engine::Routine DecalDestroyer::destroy_after_lifetime() {
     co_await engine::seconds(lifeTime);
     engine::destroy(object());
 }

@@ -89,10 +89,10 @@ class GunShoot : public engine::Component {
     std::vector<const engine::Template*> hit_effects_for(std::string_view material) const;
 
   private:
-    void Shoot();
-    void HandleHit(const engine::RaycastHit& hit, ShotReport& report);
-    void SpawnDecal(const engine::RaycastHit& hit, const engine::Template& effect,
-                    ShotReport& report);
+    void shoot();
+    void handle_hit(const engine::RaycastHit& hit, ShotReport& report);
+    void spawn_effect(const engine::RaycastHit& hit, const engine::Template& effect,
+                      ShotReport& report);
 
     engine::Signal<const ShotReport&> on_shot_;
 };
@@ -105,7 +105,7 @@ class DecalDestroyer : public engine::Component {
     void start() override;
 
   private:
-    engine::Routine DestroyAfterLifetime();
+    engine::Routine destroy_after_lifetime();
 };
 
 }  // namespace demo

@@ -62,8 +62,8 @@ constexpr std::array<DemoEffect, kDemoEffectCount> kEffects{{
     {"FX_Fireworks", "Fireworks", "Rockets that burst into coloured stars.", false},
 }};
 
-// The target's material, or none.
-struct TargetSpec {
+// A target of the row: its name and physic material (empty for none).
+struct TargetEntry {
     std::string name;
     std::string_view material;
 };
@@ -97,8 +97,8 @@ engine::ParticleSystem* add_particles(engine::Object& o, float duration, bool lo
 engine::Object* build_effect(std::string_view name) {
     engine::Object* root = engine::create_object(name);
     add_particles(*root, 2.0f, true);
-    for (const char* part : {"Core", "Trail"}) {
-        engine::Object* child = engine::create_object(part, &root->transform());
+    for (const char* layer : {"Core", "Trail"}) {
+        engine::Object* child = engine::create_object(layer, &root->transform());
         add_particles(*child, 1.5f, true);
     }
     return root;
@@ -171,12 +171,12 @@ engine::Button* add_button(engine::Scene& scene, std::string_view name, engine::
     return o->add_component<engine::Button>();
 }
 
-engine::Object* add_target(engine::Scene& scene, const TargetSpec& spec, Vector3 at, float size) {
-    engine::Object* o = scene.create_object(spec.name);
+engine::Object* add_target(engine::Scene& scene, const TargetEntry& entry, Vector3 at, float size) {
+    engine::Object* o = scene.create_object(entry.name);
     o->transform().set_position(at);
     auto* box = o->add_component<engine::BoxCollider>();
     box->set_size(Vector3(size, size, 0.5f));
-    box->set_material_name(spec.material);
+    box->set_material_name(entry.material);
     return o;
 }
 
@@ -217,7 +217,7 @@ void build_targets(engine::Scene& scene) {
     ground->transform().set_position(Vector3(0.0f, -0.5f, kTargetRowZ));
     ground->add_component<engine::BoxCollider>()->set_size(Vector3(60.0f, 1.0f, 60.0f));
 
-    std::vector<TargetSpec> row;
+    std::vector<TargetEntry> row;
     for (std::string_view material : kDemoTargetMaterials)
         row.push_back({demo_target_name(material), material});
     row.push_back({std::string(kDemoPlainTarget), {}});
@@ -251,7 +251,7 @@ void build_character(engine::Scene& scene) {
 }
 
 void build_demo(engine::Scene& scene) {
-    engine::Object* camera = scene.create_object(kDemoMainCamera);
+    engine::Object* camera = scene.create_object(kCameraObject);
     camera->set_tag("MainCamera");
     camera->add_component<engine::Camera>();
     camera->transform().set_position(Vector3(0.0f, kTargetHeight, 0.0f));

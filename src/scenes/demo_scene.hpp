@@ -17,7 +17,6 @@ void register_demo_scene();
 
 // Names the scene gives its objects.
 inline constexpr std::string_view kDemoMenuObject = "ParticleMenu";
-inline constexpr std::string_view kDemoMainCamera = "Main Camera";
 inline constexpr std::string_view kDemoGunObject = "Gun";
 inline constexpr std::string_view kDemoSpawnPoint = "SpawnPoint";
 inline constexpr std::string_view kDemoCharacter = "Character";
