@@ -117,6 +117,7 @@ bool Client::start(std::string* error) {
     scenes::register_all();
     if (options_.autoplay)
         autoplay_ = std::make_unique<AutoPlay>(options_.seed);
+    demo_watch_.set_autoplay(options_.autoplay, options_.seed);
 
     const int scene = options_.scene.value_or(start_scene());
     if (!engine::runtime().load_scene_now(scene))
@@ -142,6 +143,7 @@ void Client::step(float dt) {
     ++frames_;
     report_scene();
     watch_.after_frame();
+    demo_watch_.after_frame();
     if (autoplay_)
         autoplay_->after_frame();
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/battle_watch.hpp"
+#include "app/demo_watch.hpp"
 #include "app/options.hpp"
 
 namespace app {
@@ -67,6 +68,7 @@ class Client {
 
     ClientOptions options_;
     BattleWatch watch_;
+    DemoWatch demo_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;
     std::int64_t frames_ = 0;
     bool started_ = false;

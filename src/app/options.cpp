@@ -32,6 +32,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "  [scene] N name   a scene change\n"
         "  [net] [unit] [fight] [chat] [world]   the connection, units appearing and dying,\n"
         "                   attacks on you, chat lines and a short status every few seconds\n"
+        "  [demo] ...       the effect demonstration scene (--scene 7): the effect shown, shots\n"
+        "                   and what they hit, hit effects removed, the frame-time text\n"
         "  summary: ...     frames run, messages handled and units seen, at the end\n"
         "The engine log goes to stderr.\n"
         "Settings come from config/ironmere.toml, then each --config file, then the environment\n"
@@ -39,7 +41,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "keys: battle.hosts, battle.port, rank.host, rank.port, links.*). Secrets are read from\n"
         "IRONMERE_SECRETS_FILE or the setting secrets.file, else the development file.",
         "ironmere"};
-    cli.add_option("--scene", scene, "open this build index directly (1 lobby, 2/5/6 battle maps)")
+    cli.add_option("--scene", scene,
+                   "open this build index directly (1 lobby, 2/5/6 battle maps, 7 effect demo)")
         ->check(CLI::Range(0, 1000));
     cli.add_option("--seconds", opt.seconds, "stop after this many seconds of real time (0: never)")
         ->check(CLI::Range(0.0, 1e7));
@@ -54,7 +57,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     cli.add_option("--lang", lang, "device language: ko, ja or en (default: from the locale)")
         ->check(CLI::IsMember({"ko", "ja", "en"}));
     cli.add_flag("--quiet", opt.quiet, "print only errors");
-    cli.add_flag("--autoplay", opt.autoplay, "walk, attack and chat by itself (a second player)");
+    cli.add_flag("--autoplay", opt.autoplay,
+                 "play by itself: walk, attack and chat (a second player); in the effect demo, "
+                 "browse and fire");
     cli.add_option("--seed", opt.seed, "seed of the game's random choices")->capture_default_str();
     cli.add_option("--rate", opt.rate, "frames per second")
         ->check(CLI::Range(1.0, 1000.0))

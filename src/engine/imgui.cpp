@@ -6,8 +6,13 @@
 
 namespace engine {
 
-void ImmediateGui::add(GuiElementKind kind, const GuiRect& rect, std::string_view text) {
-    building_.push_back(GuiElement{kind, rect, std::string(text), depth_});
+GuiElement& ImmediateGui::add(GuiElementKind kind, const GuiRect& rect, std::string_view text) {
+    GuiElement& e = building_.emplace_back();
+    e.kind = kind;
+    e.rect = rect;
+    e.text = std::string(text);
+    e.depth = depth_;
+    return e;
 }
 
 void ImmediateGui::box(const GuiRect& rect, std::string_view text) {
@@ -30,8 +35,10 @@ bool ImmediateGui::button(const GuiRect& rect, std::string_view text) {
 
 Vector2 ImmediateGui::begin_scroll_view(const GuiRect& rect, Vector2 scroll_position,
                                         const GuiRect& content) {
-    (void)content;  // nothing is clipped or scrolled: the content size is not needed
-    add(GuiElementKind::scroll_view_begin, rect, {});
+    // Nothing is clipped or scrolled; the content and position are recorded for readers.
+    GuiElement& e = add(GuiElementKind::scroll_view_begin, rect, {});
+    e.content = content;
+    e.scroll_position = scroll_position;
     ++depth_;
     return scroll_position;
 }

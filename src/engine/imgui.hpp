@@ -32,6 +32,10 @@ struct GuiElement {
     std::string text;
     // Nesting depth: elements inside a scroll view are one deeper.
     int depth = 0;
+    // For a scroll view: the size of what it scrolls over, and the scroll position it was
+    // declared with.
+    GuiRect content;
+    Vector2 scroll_position{0.0f};
 };
 
 class ImmediateGui {
@@ -61,7 +65,7 @@ class ImmediateGui {
     void reset();
 
   private:
-    void add(GuiElementKind kind, const GuiRect& rect, std::string_view text);
+    GuiElement& add(GuiElementKind kind, const GuiRect& rect, std::string_view text);
 
     std::vector<GuiElement> building_;
     std::vector<GuiElement> shown_;

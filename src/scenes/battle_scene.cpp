@@ -12,6 +12,7 @@
 #include "engine/ui.hpp"
 #include "player/my_player.hpp"
 #include "scenes/battle_parts.hpp"
+#include "scenes/demo_scene.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_pool.hpp"
@@ -233,6 +234,7 @@ void register_all() {
                            [](engine::Scene& s) { build_battle(s, kBattleSmallScene); });
     engine::register_scene(kBattleColdScene, "BattleCold",
                            [](engine::Scene& s) { build_battle(s, kBattleColdScene); });
+    register_demo_scene();
 }
 
 }  // namespace scenes

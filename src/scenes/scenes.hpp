@@ -8,6 +8,7 @@
 //   4 "Tutorial2"    placeholder
 //   5 "BattleSmall"  battle map of 600 x 400 (server 4)
 //   6 "BattleCold"   battle map of 800 x 800 of the two harsh servers (2, 5)
+//   7 "EffectDemo"   the effect demonstration scene (scenes/demo_scene.hpp)
 
 #include <functional>
 #include <string_view>
@@ -24,6 +25,7 @@ inline constexpr int kTutorialScene1 = 3;
 inline constexpr int kTutorialScene2 = 4;
 inline constexpr int kBattleSmallScene = 5;
 inline constexpr int kBattleColdScene = 6;
+inline constexpr int kDemoScene = 7;
 
 // Registers every scene builder, template, resource and animator controller. Call again
 // after the engine was reset.

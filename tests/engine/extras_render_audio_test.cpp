@@ -196,5 +196,30 @@ TEST_F(RenderAudioTest, GuiPassRunsEachFrameAndPressesReachTheButton) {
     EXPECT_TRUE(gui().button_labels().empty());
 }
 
+// A scroll view keeps what it scrolls over and where it stands, for readers of the screen.
+class ScrollingList : public GuiBehaviour {
+  public:
+    Vector2 scroll{0.0f, 40.0f};
+    void on_gui(ImmediateGui& g) override {
+        scroll = g.begin_scroll_view({20, 20, 150, 280}, scroll, {0, 0, 100, 975});
+        g.button({0, 25, 130, 20}, "Dash");
+        g.end_scroll_view();
+    }
+};
+
+TEST_F(RenderAudioTest, ScrollViewRecordsItsContentAndPosition) {
+    create_object("List")->add_component<ScrollingList>();
+    step();
+    const std::vector<GuiElement>& shown = gui().elements();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].kind, GuiElementKind::scroll_view_begin);
+    EXPECT_FLOAT_EQ(shown[0].content.width, 100.0f);
+    EXPECT_FLOAT_EQ(shown[0].content.height, 975.0f);
+    EXPECT_EQ(shown[0].scroll_position, Vector2(0.0f, 40.0f));
+    EXPECT_EQ(shown[1].depth, 1);
+    EXPECT_EQ(shown[2].kind, GuiElementKind::scroll_view_end);
+    EXPECT_EQ(shown[2].depth, 0);
+}
+
 }  // namespace
 }  // namespace engine
