@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal (SIGHUP) ends the session like an interrupt or a stop: in order,
+    // with the summary and the profile saved.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &sa, nullptr);
 
     // The journal is for tests that run the client in-process; the program keeps only a
     // short tail of it, so a long session does not grow with it.
@@ -37,11 +40,17 @@ int main(int argc, char** argv) {
     app::Client client(*cl.options);
     std::string error;
     if (!client.start(&error)) {
-        fmt::print(stderr, "ironmere: {}\n", error);
+        std::string_view rest = error;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            fmt::print(stderr, "ironmere: {}\n", engine::terminal_safe(rest.substr(0, end)));
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
         return 1;
     }
     client.run();
     client.shutdown();
-    engine::console_line(app::summary_line(client.summary()));
-    return 0;
+    const app::Summary summary = client.summary();
+    engine::console_line(app::summary_line(summary));
+    return summary.unsaved.empty() ? 0 : 1;
 }
