@@ -224,6 +224,9 @@ std::optional<std::string> Settings::get(std::string_view key) const {
     }
     if (auto it = files_.find(key); it != files_.end())
         return it->second.text;
+    // A list from a file has no one text; the table's default must not stand in for it.
+    if (lists_.find(key) != lists_.end())
+        return std::nullopt;
     if (auto it = defaults_.find(key); it != defaults_.end())
         return it->second;
     return std::nullopt;

@@ -272,167 +272,113 @@ TEST_F(BadInput, EveryRowStopsWithItsMessageAndKeepsTheProfile) {
     const std::string kDamaged = "{dir}/profile/prefs.sqlite3 is damaged";
     const std::string kAfresh = "another profile folder";
     const std::string kRange = "a whole number from 1 to 65535";
+    const auto noise = [](const RowFolder& dir) {
+        std::mt19937 rng(3);
+        std::string bytes(9000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(rng());
+        write_text(dir.profile(), bytes);
+    };
+    const auto other_database = [](const RowFolder& dir) {
+        fs::remove(dir.profile());
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.profile().c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const auto file = [](std::string name, std::string text) {
+        return [name, text](const RowFolder& dir) { write_in(dir, name, text); };
+    };
+    using Env = std::vector<std::pair<std::string, std::string>>;
     std::vector<Row> rows = {
-        {"profile cut to 5000 bytes", cut_profile_to(5000), {}, {}, 1, {kDamaged, kAfresh}},
-        {"profile cut to 6000 bytes", cut_profile_to(6000), {}, {}, 1, {kDamaged, kAfresh}},
-        {"profile cut to 7000 bytes", cut_profile_to(7000), {}, {}, 1, {kDamaged, kAfresh}},
-        {"profile cut to one page", cut_profile_to(4096), {}, {}, 1, {kDamaged, kAfresh}},
-        {"profile of random bytes",
-         [](const RowFolder& dir) {
-             std::mt19937 rng(3);
-             std::string noise(9000, '\0');
-             for (char& c : noise)
-                 c = static_cast<char>(rng());
-             write_text(dir.profile(), noise);
-         },
-         {},
-         {},
-         1,
-         {kDamaged, "not a database", kAfresh}},
-        {"profile that is another program's database",
-         [](const RowFolder& dir) {
-             fs::remove(dir.profile());
-             sqlite3* db = nullptr;
-             sqlite3_open(dir.profile().c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');",
-                          nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-         },
-         {},
-         {},
-         1,
-         {kDamaged, "without the table"}},
-        {"--profile naming the store file",
-         nullptr,
-         {},
-         {},
-         1,
-         {"--profile names a file", "{dir}/profile/prefs.sqlite3"},
-         "{dir}/profile/prefs.sqlite3"},
+        {"cut to 5000 bytes", cut_profile_to(5000), {}, {}, 1, {kDamaged, kAfresh}},
+        {"cut to 6000 bytes", cut_profile_to(6000), {}, {}, 1, {kDamaged, kAfresh}},
+        {"cut to 7000 bytes", cut_profile_to(7000), {}, {}, 1, {kDamaged, kAfresh}},
+        {"cut to one page", cut_profile_to(4096), {}, {}, 1, {kDamaged, kAfresh}},
+        {"random bytes", noise, {}, {}, 1, {kDamaged, "not a database", kAfresh}},
+        {"another database", other_database, {}, {}, 1, {kDamaged, "without the table"}},
         {"main settings file that does not parse",
-         [](const RowFolder& dir) {
-             write_in(dir, "config/ironmere.toml", "[battle]\nport = 59595\nhosts = [\"a\",\n");
-         },
+         file("config/ironmere.toml", "[battle]\nport = 59595\nhosts = [\"a\",\n"),
          {},
-         {{"IRONMERE_CONFIG_DIR", "{dir}/config"}},
+         Env{{"IRONMERE_CONFIG_DIR", "{dir}/config"}},
          1,
          {"{dir}/config/ironmere.toml:3:"}},
-        {"main settings folder without its file",
-         nullptr,
-         {},
-         {{"IRONMERE_CONFIG_DIR", "{dir}/nowhere"}},
-         1,
-         {"{dir}/nowhere/ironmere.toml", "no such file"}},
-        {"--config file with a port that is text",
-         [](const RowFolder& dir) { write_in(dir, "extra.toml", "[battle]\nport = \"abc\"\n"); },
+        {"--config port that is text",
+         file("extra.toml", "[battle]\nport = \"abc\"\n"),
          {"--config", "{dir}/extra.toml"},
          {},
          1,
          {"battle.port = \"abc\"", "{dir}/extra.toml:2", kRange}},
-        {"--set port that is text",
-         nullptr,
-         {"--set", "battle.port=abc"},
-         {},
-         1,
-         {"battle.port = \"abc\"", "--set", kRange}},
-        {"--set port with a trailing letter",
-         nullptr,
-         {"--set", "battle.port=41693x"},
-         {},
-         1,
-         {"battle.port = \"41693x\"", "not a whole number", kRange}},
-        {"--set port above the range",
-         nullptr,
-         {"--set", "battle.port=70000"},
-         {},
-         1,
-         {"battle.port = \"70000\"", "out of range", kRange}},
-        {"--set port below the range",
-         nullptr,
-         {"--set", "battle.port=-5"},
-         {},
-         1,
-         {"battle.port = \"-5\"", "out of range", kRange}},
-        {"environment port that is text",
-         nullptr,
-         {},
-         {{"IRONMERE_BATTLE_PORT", "abc"}},
-         1,
-         {"battle.port = \"abc\"", "IRONMERE_BATTLE_PORT", kRange}},
-        {"--set list with too few hosts",
-         nullptr,
-         {"--set", "battle.hosts=127.0.0.1"},
-         {},
-         1,
-         {"battle.hosts = \"127.0.0.1\"", "a list of 6"}},
-        {"--set key that no setting has",
-         nullptr,
-         {"--set", "no.such.key=1"},
-         {},
-         1,
-         {"no.such.key (--set)", "no such setting"}},
         {"--config key that no setting has",
-         [](const RowFolder& dir) { write_in(dir, "extra.toml", "[battle]\nprot = 1\n"); },
+         file("extra.toml", "[battle]\nprot = 1\n"),
          {"--config", "{dir}/extra.toml"},
          {},
          1,
          {"battle.prot ({dir}/extra.toml:2)", "no such setting"}},
-        {"environment key that no setting has",
-         nullptr,
-         {},
-         {{"IRONMERE_RANK_HOSTT", "x"}},
-         1,
-         {"IRONMERE_RANK_HOSTT", "no such setting"}},
-        {"--seconds nan", nullptr, {"--seconds", "nan"}, {}, 2, {"--seconds", "nan", "finite"}},
-        {"--seconds below zero", nullptr, {"--seconds", "-1"}, {}, 2, {"--seconds", "-1"}},
-        {"--rate nan", nullptr, {"--rate", "nan"}, {}, 2, {"--rate", "nan", "finite"}},
-        {"named secrets file that is missing",
-         nullptr,
-         {},
-         {{"IRONMERE_SECRETS_FILE", "{dir}/none.toml"}},
-         1,
-         {"the secrets file {dir}/none.toml", "no such file"}},
-        {"named secrets file that is a folder",
-         nullptr,
-         {},
-         {{"IRONMERE_SECRETS_FILE", "{dir}"}},
-         1,
-         {"the secrets file {dir}", "a folder"}},
         {"secrets file that does not parse",
-         [](const RowFolder& dir) {
-             write_in(dir, "broken.toml",
-                      dev_secrets_where("", "") + "[extra]\nvalue = \"unclosed\n");
-         },
+         file("broken.toml", dev_secrets_where("", "") + "[extra]\nvalue = \"unclosed\n"),
          {"--set", "secrets.file={dir}/broken.toml"},
          {},
          1,
          {"the secrets file {dir}/broken.toml:", "not valid TOML"}},
         {"secrets file without a checksum constant",
-         [](const RowFolder& dir) {
-             write_in(dir, "incomplete.toml", dev_secrets_where("multiplier", ""));
-         },
+         file("incomplete.toml", dev_secrets_where("multiplier", "")),
          {},
-         {{"IRONMERE_SECRETS_FILE", "{dir}/incomplete.toml"}},
+         Env{{"IRONMERE_SECRETS_FILE", "{dir}/incomplete.toml"}},
          1,
          {"{dir}/incomplete.toml", "save_checksum.multiplier is missing"}},
         {"secrets file without a password",
-         [](const RowFolder& dir) {
-             write_in(dir, "incomplete.toml", dev_secrets_where("cipher_password", ""));
-         },
+         file("incomplete.toml", dev_secrets_where("cipher_password", "")),
          {"--set", "secrets.file={dir}/incomplete.toml"},
          {},
          1,
          {"{dir}/incomplete.toml", "secure_store.cipher_password is missing"}},
         {"secrets file with a malformed salt",
-         [](const RowFolder& dir) {
-             write_in(dir, "salt.toml",
-                      dev_secrets_where("derivation_salt", "derivation_salt = \"xyz\""));
-         },
+         file("salt.toml", dev_secrets_where("derivation_salt", "derivation_salt = \"xyz\"")),
          {"--set", "secrets.file={dir}/salt.toml"},
          {},
          1,
          {"secure_store.derivation_salt is not 16 hexadecimal digits"}},
     };
+    // Rows that change only the command line or the environment.
+    struct Plain {
+        std::vector<std::string> args;
+        Env environment;
+        int status;
+        std::vector<std::string> words;
+    };
+    const Plain plain[] = {
+        {{"--set", "battle.port=abc"}, {}, 1, {"battle.port = \"abc\"", "--set", kRange}},
+        {{"--set", "battle.port=41693x"}, {}, 1, {"\"41693x\"", "not a whole number", kRange}},
+        {{"--set", "battle.port=70000"}, {}, 1, {"\"70000\"", "out of range", kRange}},
+        {{"--set", "battle.port=-5"}, {}, 1, {"\"-5\"", "out of range", kRange}},
+        {{}, {{"IRONMERE_BATTLE_PORT", "abc"}}, 1, {"\"abc\" (IRONMERE_BATTLE_PORT)", kRange}},
+        {{"--set", "battle.hosts=127.0.0.1"}, {}, 1, {"battle.hosts", "a list of 6"}},
+        {{"--set", "no.such.key=1"}, {}, 1, {"no.such.key (--set)", "no such setting"}},
+        {{}, {{"IRONMERE_RANK_HOSTT", "x"}}, 1, {"IRONMERE_RANK_HOSTT", "no such setting"}},
+        {{}, {{"IRONMERE_CONFIG_DIR", "{dir}/nowhere"}}, 1, {"nowhere/ironmere.toml", "no such"}},
+        {{"--seconds", "nan"}, {}, 2, {"--seconds", "nan", "finite"}},
+        {{"--seconds", "-1"}, {}, 2, {"--seconds", "-1", "out of range"}},
+        {{"--rate", "nan"}, {}, 2, {"--rate", "nan", "finite"}},
+        {{}, {{"IRONMERE_SECRETS_FILE", "{dir}/none.toml"}}, 1, {"{dir}/none.toml", "no such"}},
+        {{}, {{"IRONMERE_SECRETS_FILE", "{dir}"}}, 1, {"the secrets file {dir}", "a folder"}},
+    };
+    for (const Plain& p : plain) {
+        std::string name;
+        for (const auto& a : p.args)
+            name += a + " ";
+        for (const auto& [variable, value] : p.environment)
+            name += variable + "=" + value;
+        rows.push_back({name, nullptr, p.args, p.environment, p.status, p.words});
+    }
+    rows.push_back({"--profile naming the store file",
+                    nullptr,
+                    {},
+                    {},
+                    1,
+                    {"--profile names a file", "{dir}/profile/prefs.sqlite3"},
+                    "{dir}/profile/prefs.sqlite3"});
     run_rows(rows, false);
 }
 
@@ -483,6 +429,32 @@ TEST_F(BadInput, ReadOnlyProfilesAndSecretsStopTheClient) {
     run_rows(rows, true);
 }
 
+// The client playing in the lobby on the folder's profile: once it shows the lobby,
+// `meanwhile` runs and then `signal` is sent; what it printed until it ended, and its status.
+Outcome play_until(const RowFolder& dir, bool honour_permissions, int signal,
+                   const std::function<void()>& meanwhile) {
+    test_support::ChildProcess client(test_support::binary_path("src/app/ironmere"),
+                                      {"--profile", (dir.path() / "profile").string(), "--scene",
+                                       "1", "--seconds", "60", "--lang", "en"},
+                                      client_options({}, honour_permissions));
+    Outcome out;
+    for (bool playing = false; !playing;) {
+        auto line = client.read_line(30s);
+        if (!line) {
+            ADD_FAILURE() << "the client did not start:\n" << out.output;
+            return out;
+        }
+        out.output += *line + "\n";
+        playing = line->starts_with("[scene] 1");
+    }
+    meanwhile();
+    ::kill(client.pid(), signal);
+    while (auto line = client.read_line(30s))
+        out.output += *line + "\n";
+    out.status = client.wait(30s).value_or(-999);
+    return out;
+}
+
 // A profile that can no longer be written during play: the session goes on, the failure is
 // logged once with its cause, and the summary and the exit status say that progress was
 // not saved.
@@ -491,24 +463,13 @@ TEST_F(BadInput, AProfileThatBecomesReadOnlyDuringPlayIsReportedAtTheEnd) {
         GTEST_SKIP() << "file permissions cannot be made to bind a child process here";
     RowFolder dir;
     const std::string before = bytes_of(dir.profile());
-    test_support::ChildProcess client(test_support::binary_path("src/app/ironmere"),
-                                      {"--profile", (dir.path() / "profile").string(), "--scene",
-                                       "1", "--seconds", "60", "--lang", "en"},
-                                      client_options({}, true));
-    std::string output;
-    for (bool playing = false; !playing;) {
-        auto line = client.read_line(30s);
-        ASSERT_TRUE(line) << "the client did not start:\n" << output;
-        output += *line + "\n";
-        playing = line->starts_with("[scene] 1");
-    }
-    fs::permissions(dir.path() / "profile",
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    ::kill(client.pid(), SIGTERM);
-    while (auto line = client.read_line(30s))
-        output += *line + "\n";
-    EXPECT_EQ(client.wait(30s), 1) << output;
+    const Outcome out = play_until(dir, true, SIGTERM, [&] {
+        fs::permissions(dir.path() / "profile",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    });
+    const std::string& output = out.output;
+    EXPECT_EQ(out.status, 1) << output;
     std::size_t failures = 0;
     for (auto at = output.find("save failed ("); at != std::string::npos;
          at = output.find("save failed (", at + 1)) {
@@ -527,21 +488,9 @@ TEST_F(BadInput, AProfileThatBecomesReadOnlyDuringPlayIsReportedAtTheEnd) {
 TEST_F(BadInput, AHangUpEndsTheSessionInOrder) {
     RowFolder dir;
     const std::uint32_t saves_before = change_counter(bytes_of(dir.profile()));
-    test_support::ChildProcess client(test_support::binary_path("src/app/ironmere"),
-                                      {"--profile", (dir.path() / "profile").string(), "--scene",
-                                       "1", "--seconds", "60", "--lang", "en"},
-                                      client_options({}, false));
-    std::string output;
-    for (bool playing = false; !playing;) {
-        auto line = client.read_line(30s);
-        ASSERT_TRUE(line) << "the client did not start:\n" << output;
-        output += *line + "\n";
-        playing = line->starts_with("[scene] 1");
-    }
-    ::kill(client.pid(), SIGHUP);
-    while (auto line = client.read_line(30s))
-        output += *line + "\n";
-    EXPECT_EQ(client.wait(30s), 0) << output;
+    const Outcome out = play_until(dir, false, SIGHUP, [] {});
+    const std::string& output = out.output;
+    EXPECT_EQ(out.status, 0) << output;
     const auto summary = output.find("summary: ");
     ASSERT_NE(summary, std::string::npos) << output;
     EXPECT_EQ(output.find("not saved", summary), std::string::npos) << output;

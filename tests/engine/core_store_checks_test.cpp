@@ -15,28 +15,13 @@
 #include "engine/core.hpp"
 #include "engine/testing.hpp"
 
+#include "temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
-  public:
-    Folder() {
-        path_ = fs::path(::testing::TempDir()) /
-                ("ironmere_checks_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using core_test::TempFolder;
 
 std::string bytes_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -92,7 +77,7 @@ std::string database_bytes(const fs::path& file, const char* sql) {
 TEST(StoreChecks, ADamagedStoreIsRefusedAndLeftByteForByte) {
     engine::testing::reset_engine();
     engine::set_log_echo(false);
-    Folder dir;
+    TempFolder dir;
     const std::string good = make_profile(dir.path() / "good.sqlite3");
     ASSERT_GT(good.size(), 12000u) << "the profile should span several pages";
     std::mt19937 rng(5);
@@ -155,7 +140,7 @@ TEST(StoreChecks, ADamagedStoreIsRefusedAndLeftByteForByte) {
 
 TEST(StoreChecks, NewAndEmptyFilesOpenAsNewStores) {
     engine::testing::reset_engine();
-    Folder dir;
+    TempFolder dir;
     const fs::path empty = dir.path() / "empty.sqlite3";
     write_bytes(empty, "");
     const std::string empty_database =
@@ -181,7 +166,7 @@ TEST(StoreChecks, NewAndEmptyFilesOpenAsNewStores) {
 
 TEST(StoreChecks, APathThatIsNoFileIsRefused) {
     engine::testing::reset_engine();
-    Folder dir;
+    TempFolder dir;
     write_bytes(dir.path() / "plain", "a file");
     struct Case {
         fs::path path;
@@ -257,7 +242,7 @@ TEST(StoreChecks, AFailingSaveIsLoggedOnceAndTriedAgainAtTheNext) {
 TEST(StoreChecks, ASaveIntoAVanishedFolderFailsWithItsCause) {
     engine::testing::reset_engine();
     engine::set_log_echo(false);
-    Folder dir;
+    TempFolder dir;
     auto store = engine::SqlitePreferenceStore::open(dir.path() / "sub" / "prefs.sqlite3");
     ASSERT_NE(store, nullptr);
     store->set_int("LV", 3);
@@ -402,7 +387,7 @@ TEST(SettingsTable, ListTexts) {
 }
 
 TEST(SettingsTable, FileErrorsNameTheFileAndLine) {
-    Folder dir;
+    TempFolder dir;
     engine::Settings s;
     struct Case {
         fs::path file;
@@ -430,7 +415,7 @@ TEST(SettingsTable, FileErrorsNameTheFileAndLine) {
 TEST(SettingsTable, SecretsFilesThatCannotServeSayWhyButNeverAValue) {
     engine::testing::reset_engine();
     engine::set_log_echo(false);
-    Folder dir;
+    TempFolder dir;
     write_bytes(dir.path() / "broken.toml", "[secure_store]\nname_password = \"hunter2-sekrit\n");
     struct Case {
         fs::path file;
