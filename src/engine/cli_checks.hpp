@@ -14,13 +14,13 @@ namespace engine {
 
 // A finite number from `low` to `high`.
 inline CLI::Validator finite_number(double low, double high) {
-    const SettingSpec spec{"", SettingSpec::Type::number, low, high, "", "", ""};
+    const SettingEntry entry{"", SettingEntry::Type::number, low, high, "", "", ""};
     return CLI::Validator(
-        [spec](std::string& text) -> std::string {
-            const std::string why = value_problem(spec, text);
+        [entry](std::string& text) -> std::string {
+            const std::string why = value_problem(entry, text);
             if (why.empty())
                 return {};
-            return fmt::format("{} is {}; expected {}", text, why, accepted_values(spec));
+            return fmt::format("{} is {}; expected {}", text, why, accepted_values(entry));
         },
         fmt::format("finite number from {} to {}", low, high));
 }

@@ -192,8 +192,8 @@ bool Settings::parse_assignment(std::string_view assignment) {
 }
 
 void Settings::use_table_defaults() {
-    for (const SettingSpec& spec : setting_table())
-        defaults_[std::string(spec.name)] = std::string(spec.default_value);
+    for (const SettingEntry& entry : setting_table())
+        defaults_[std::string(entry.name)] = std::string(entry.default_value);
 }
 
 void Settings::clear() {

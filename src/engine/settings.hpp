@@ -28,7 +28,7 @@
 namespace engine {
 
 // One setting as the programs know it.
-struct SettingSpec {
+struct SettingEntry {
     enum class Type { whole_number, number, text, choice, list };
     std::string_view name;
     Type type;
@@ -44,12 +44,12 @@ struct SettingSpec {
 };
 
 // Every setting, by name.
-std::span<const SettingSpec> setting_table();
-const SettingSpec* find_setting(std::string_view name);
+std::span<const SettingEntry> setting_table();
+const SettingEntry* find_setting(std::string_view name);
 // What a setting takes, in words: "a whole number from 1 to 65535".
-std::string accepted_values(const SettingSpec& spec);
-// Why `text` is no value of `spec`; empty when it is one.
-std::string value_problem(const SettingSpec& spec, std::string_view text);
+std::string accepted_values(const SettingEntry& entry);
+// Why `text` is no value of `entry`; empty when it is one.
+std::string value_problem(const SettingEntry& entry, std::string_view text);
 // The table as --help shows it: one setting a line with what it takes and its default.
 std::string settings_help();
 

@@ -19,9 +19,9 @@ namespace engine {
 
 namespace {
 
-using Type = SettingSpec::Type;
+using Type = SettingEntry::Type;
 
-constexpr SettingSpec kTable[] = {
+constexpr SettingEntry kTable[] = {
     {"battle.hosts", Type::list, 6, 6,
      "127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1", "",
      "the battle servers' hosts, by stored server index 0 to 5"},
@@ -58,9 +58,9 @@ std::int64_t whole(double bound) {
     return static_cast<std::int64_t>(bound);
 }
 
-std::vector<std::string_view> choice_words(const SettingSpec& spec) {
+std::vector<std::string_view> choice_words(const SettingEntry& entry) {
     std::vector<std::string_view> words;
-    std::string_view rest = spec.choices;
+    std::string_view rest = entry.choices;
     while (!rest.empty()) {
         const auto bar = rest.find('|');
         words.push_back(rest.substr(0, bar));
@@ -69,9 +69,9 @@ std::vector<std::string_view> choice_words(const SettingSpec& spec) {
     return words;
 }
 
-std::string items_problem(const SettingSpec& spec, const std::vector<std::string>& items) {
+std::string items_problem(const SettingEntry& entry, const std::vector<std::string>& items) {
     const auto count = static_cast<double>(items.size());
-    if (count < spec.low || count > spec.high)
+    if (count < entry.low || count > entry.high)
         return fmt::format("{} items", items.size());
     for (const std::string& item : items) {
         if (trim_space(item).empty())
@@ -89,17 +89,17 @@ std::string unknown_key(std::string_view key, std::string_view origin) {
                        origin);
 }
 
-std::string bad_value(const SettingSpec& spec, std::string_view origin, std::string_view value,
+std::string bad_value(const SettingEntry& entry, std::string_view origin, std::string_view value,
                       std::string_view why) {
-    return fmt::format("{} = {} ({}): {}; {} takes {}", spec.name, quoted(value), origin, why,
-                       spec.name, accepted_values(spec));
+    return fmt::format("{} = {} ({}): {}; {} takes {}", entry.name, quoted(value), origin, why,
+                       entry.name, accepted_values(entry));
 }
 
 // The environment's form of each table's name: "IRONMERE_BATTLE_", "IRONMERE_VIDEO_AD_".
 std::set<std::string> environment_sections() {
     std::set<std::string> sections;
-    for (const SettingSpec& spec : kTable) {
-        const std::string_view name = spec.name;
+    for (const SettingEntry& entry : kTable) {
+        const std::string_view name = entry.name;
         sections.insert(Settings::environment_name(name.substr(0, name.find('.'))) + "_");
     }
     return sections;
@@ -107,63 +107,63 @@ std::set<std::string> environment_sections() {
 
 }  // namespace
 
-std::span<const SettingSpec> setting_table() {
+std::span<const SettingEntry> setting_table() {
     return kTable;
 }
 
-const SettingSpec* find_setting(std::string_view name) {
-    for (const SettingSpec& spec : kTable) {
-        if (spec.name == name)
-            return &spec;
+const SettingEntry* find_setting(std::string_view name) {
+    for (const SettingEntry& entry : kTable) {
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }
 
-std::string accepted_values(const SettingSpec& spec) {
-    switch (spec.type) {
+std::string accepted_values(const SettingEntry& entry) {
+    switch (entry.type) {
         case Type::whole_number:
-            return fmt::format("a whole number from {} to {}", whole(spec.low), whole(spec.high));
+            return fmt::format("a whole number from {} to {}", whole(entry.low), whole(entry.high));
         case Type::number:
-            return fmt::format("a number from {} to {}", spec.low, spec.high);
+            return fmt::format("a number from {} to {}", entry.low, entry.high);
         case Type::text:
-            return spec.low >= 1 ? "a text that is not empty" : "a text";
+            return entry.low >= 1 ? "a text that is not empty" : "a text";
         case Type::choice:
-            return fmt::format("one of {}", fmt::join(choice_words(spec), ", "));
+            return fmt::format("one of {}", fmt::join(choice_words(entry), ", "));
         case Type::list:
-            if (spec.low == spec.high)
-                return fmt::format("a list of {} texts, none empty", whole(spec.low));
-            return fmt::format("a list of {} to {} texts, none empty", whole(spec.low),
-                               whole(spec.high));
+            if (entry.low == entry.high)
+                return fmt::format("a list of {} texts, none empty", whole(entry.low));
+            return fmt::format("a list of {} to {} texts, none empty", whole(entry.low),
+                               whole(entry.high));
     }
     return {};
 }
 
-std::string value_problem(const SettingSpec& spec, std::string_view text) {
-    switch (spec.type) {
+std::string value_problem(const SettingEntry& entry, std::string_view text) {
+    switch (entry.type) {
         case Type::whole_number: {
             const auto n = parse_int64(text);
             if (!n)
                 return "not a whole number";
             const auto v = static_cast<double>(*n);
-            return v < spec.low || v > spec.high ? "out of range" : "";
+            return v < entry.low || v > entry.high ? "out of range" : "";
         }
         case Type::number: {
             const auto d = parse_double(text);
             if (!d)
                 return "not a finite number";
-            return *d < spec.low || *d > spec.high ? "out of range" : "";
+            return *d < entry.low || *d > entry.high ? "out of range" : "";
         }
         case Type::text:
-            return spec.low >= 1 && trim_space(text).empty() ? "empty" : "";
+            return entry.low >= 1 && trim_space(text).empty() ? "empty" : "";
         case Type::choice: {
-            const auto words = choice_words(spec);
+            const auto words = choice_words(entry);
             return std::find(words.begin(), words.end(), trim_space(text)) == words.end()
                        ? "not one of the words it takes"
                        : "";
         }
         case Type::list: {
             const auto items = parse_list(text);
-            return items ? items_problem(spec, *items) : "not a list";
+            return items ? items_problem(entry, *items) : "not a list";
         }
     }
     return {};
@@ -171,10 +171,10 @@ std::string value_problem(const SettingSpec& spec, std::string_view text) {
 
 std::string settings_help() {
     std::string out = "Settings (key: what it is; what it takes; its default):\n";
-    for (const SettingSpec& spec : kTable) {
-        out += fmt::format("  {}: {}\n      {}; default: {}\n", spec.name, spec.help,
-                           accepted_values(spec),
-                           spec.default_value.empty() ? "(empty)" : spec.default_value);
+    for (const SettingEntry& entry : kTable) {
+        out += fmt::format("  {}: {}\n      {}; default: {}\n", entry.name, entry.help,
+                           accepted_values(entry),
+                           entry.default_value.empty() ? "(empty)" : entry.default_value);
     }
     return out;
 }
@@ -220,17 +220,17 @@ std::optional<std::vector<std::string>> parse_list(std::string_view text) {
 std::vector<std::string> Settings::problems() const {
     std::vector<std::string> found;
     for (const auto& [key, value] : overrides_) {
-        const SettingSpec* spec = find_setting(key);
-        if (spec == nullptr) {
+        const SettingEntry* entry = find_setting(key);
+        if (entry == nullptr) {
             found.push_back(unknown_key(key, "--set"));
-        } else if (auto why = value_problem(*spec, value); !why.empty()) {
-            found.push_back(bad_value(*spec, "--set", value, why));
+        } else if (auto why = value_problem(*entry, value); !why.empty()) {
+            found.push_back(bad_value(*entry, "--set", value, why));
         }
     }
     if (use_environment_ && environ != nullptr) {
         const std::set<std::string> sections = environment_sections();
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string_view assignment = *entry;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view assignment = *variable;
             const std::string_view name = assignment.substr(0, assignment.find('='));
             const bool in_section =
                 std::any_of(sections.begin(), sections.end(),
@@ -239,7 +239,7 @@ std::vector<std::string> Settings::problems() const {
                 continue;
             const auto known = std::find_if(
                 std::begin(kTable), std::end(kTable),
-                [&](const SettingSpec& spec) { return environment_name(spec.name) == name; });
+                [&](const SettingEntry& entry) { return environment_name(entry.name) == name; });
             if (known == std::end(kTable)) {
                 found.push_back(unknown_key(name, "the environment"));
                 continue;
@@ -251,24 +251,24 @@ std::vector<std::string> Settings::problems() const {
         }
     }
     for (const auto& [key, value] : files_) {
-        const SettingSpec* spec = find_setting(key);
-        if (spec == nullptr) {
+        const SettingEntry* entry = find_setting(key);
+        if (entry == nullptr) {
             found.push_back(unknown_key(key, value.origin));
-        } else if (spec->type == Type::list) {
-            found.push_back(bad_value(*spec, value.origin, value.text, "not a list"));
-        } else if (auto why = value_problem(*spec, value.text); !why.empty()) {
-            found.push_back(bad_value(*spec, value.origin, value.text, why));
+        } else if (entry->type == Type::list) {
+            found.push_back(bad_value(*entry, value.origin, value.text, "not a list"));
+        } else if (auto why = value_problem(*entry, value.text); !why.empty()) {
+            found.push_back(bad_value(*entry, value.origin, value.text, why));
         }
     }
     for (const auto& [key, list] : lists_) {
-        const SettingSpec* spec = find_setting(key);
+        const SettingEntry* entry = find_setting(key);
         const std::string shown = fmt::format("[{}]", fmt::join(list.items, ", "));
-        if (spec == nullptr) {
+        if (entry == nullptr) {
             found.push_back(unknown_key(key, list.origin));
-        } else if (spec->type != Type::list) {
-            found.push_back(bad_value(*spec, list.origin, shown, "a list"));
-        } else if (auto why = items_problem(*spec, list.items); !why.empty()) {
-            found.push_back(bad_value(*spec, list.origin, shown, why));
+        } else if (entry->type != Type::list) {
+            found.push_back(bad_value(*entry, list.origin, shown, "a list"));
+        } else if (auto why = items_problem(*entry, list.items); !why.empty()) {
+            found.push_back(bad_value(*entry, list.origin, shown, why));
         }
     }
     return found;

@@ -503,11 +503,11 @@ TEST_F(BadInput, HelpListsEverySettingWithWhatItTakes) {
         SCOPED_TRACE(program);
         const Outcome out = run_program(program, {"--help"}, client_options({}, false));
         EXPECT_EQ(out.status, 0);
-        for (const engine::SettingSpec& spec : engine::setting_table()) {
-            EXPECT_NE(out.output.find(std::string(spec.name) + ": "), std::string::npos)
-                << spec.name;
-            EXPECT_NE(out.output.find(engine::accepted_values(spec)), std::string::npos)
-                << spec.name;
+        for (const engine::SettingEntry& entry : engine::setting_table()) {
+            EXPECT_NE(out.output.find(std::string(entry.name) + ": "), std::string::npos)
+                << entry.name;
+            EXPECT_NE(out.output.find(engine::accepted_values(entry)), std::string::npos)
+                << entry.name;
         }
     }
 }
