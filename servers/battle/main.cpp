@@ -2,10 +2,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "engine/cli_checks.hpp"
+#include "engine/log.hpp"
+#include "engine/settings.hpp"
 #include "server.hpp"
 
 int main(int argc, char** argv) {
@@ -14,13 +19,22 @@ int main(int argc, char** argv) {
     int verdict = -1;
     int version = w.version;
 
-    CLI::App app{"Stand-in battle server (listens on 127.0.0.1 only)"};
-    app.add_option("--port", opt.port, "TCP port; 0 picks a free one")->capture_default_str();
+    std::vector<std::string> assignments;
+
+    CLI::App app{
+        "Stand-in battle server (listens on 127.0.0.1 only). It reads the settings every program\n"
+        "reads (config/ironmere.toml, the environment, --set; listed below) and listens on\n"
+        "battle.port unless --port says otherwise."};
+    app.footer(engine::settings_help());
+    CLI::Option* port =
+        app.add_option("--port", opt.port, "TCP port; 0 picks a free one (default: battle.port)");
+    app.add_option("--set", assignments, "a setting as key=value (repeatable)");
     app.add_option("--seconds", opt.seconds, "stop after this many seconds (0: never)")
+        ->check(engine::finite_number(0.0, 1e9))
         ->capture_default_str();
     app.add_flag("--exit-when-empty", opt.exit_when_empty, "stop when the last client leaves");
     app.add_option("--rate", opt.rate, "frames per second sent to each client at most")
-        ->check(CLI::Range(1.0, 1000.0))
+        ->check(engine::finite_number(1.0, 1000.0))
         ->capture_default_str();
     app.add_option("--seed", w.seed, "seed of every random choice")->capture_default_str();
     app.add_option("--units", w.monsters, "number of monsters")
@@ -31,7 +45,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--crowd", w.crowd,
                    "spawn everything within this distance of the player spawn area (0: whole map)")
-        ->check(CLI::Range(0.0f, 1000.0f));
+        ->check(engine::finite_number(0.0, 1000.0));
     app.add_option("--verdict", verdict,
                    "version verdict to send (-1: 1 when the client's version matches)")
         ->check(CLI::Range(-1, 255))
@@ -47,6 +61,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--countdown-after", w.countdown_after,
                    "seconds before the end-of-world countdown starts (negative: never)")
+        ->check(engine::finite_number(-1e9, 1e9))
         ->capture_default_str();
     app.add_option("--countdown", w.countdown_seconds, "length of the countdown in seconds")
         ->capture_default_str();
@@ -54,6 +69,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     w.verdict = verdict;
     w.version = static_cast<std::int16_t>(version);
+
+    const std::vector<std::string> problems = engine::load_program_settings({}, assignments);
+    for (const std::string& p : problems)
+        fmt::print(stderr, "battle-server: {}\n", engine::terminal_safe(p));
+    if (!problems.empty())
+        return 1;
+    if (port->count() == 0)
+        opt.port = static_cast<std::uint16_t>(engine::settings().get_int("battle.port"));
 
     try {
         battle_server::Server server(opt);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/autoplay.hpp"
 #include "engine/log.hpp"
@@ -15,6 +18,7 @@
 #include "engine/settings.hpp"
 #include "engine/time.hpp"
 #include "net/io_runtime.hpp"
+#include "record/secure_store.hpp"
 #include "record/security_player_prefs.hpp"
 #include "scenes/scenes.hpp"
 
@@ -34,12 +38,15 @@ constexpr const char* kProfileFile = "prefs.sqlite3";
 
 std::string summary_line(const Summary& s) {
     const BattleCounters& b = s.battle;
-    return fmt::format(
+    std::string line = fmt::format(
         "summary: {} frames, {} messages handled, {} units seen ({} monsters, {} players, {} "
         "resources, "
         "{} objects), {} deaths, {} chat lines",
         s.frames, b.messages, b.units_seen, b.units_by_kind[0], b.units_by_kind[1],
         b.units_by_kind[2], b.units_by_kind[3], b.deaths, b.chat_lines);
+    if (!s.unsaved.empty())
+        line += "; progress was not saved: " + s.unsaved;
+    return line;
 }
 
 Client::Client(ClientOptions options) : options_(std::move(options)) {}
@@ -84,35 +91,22 @@ bool Client::start(std::string* error) {
     engine::set_console_echo(!options_.quiet);
     engine::set_log_quiet(options_.quiet);
 
-    engine::load_default_settings();
-    for (const auto& file : options_.config_files) {
-        std::string why;
-        if (!engine::settings().load_file(file, &why))
-            return fail(fmt::format("{}: {}", file.string(), why));
-    }
-    for (const std::string& a : options_.assignments) {
-        if (!engine::settings().parse_assignment(a))
-            return fail("--set needs key=value, got: " + a);
-    }
+    // The settings, the secrets and the profile, in this order, each refused with what is
+    // wrong before anything runs: a mistyped setting is never taken for another, and a
+    // session whose progress could not be kept never starts.
+    const std::vector<std::string> problems =
+        engine::load_program_settings(options_.config_files, options_.assignments);
+    if (!problems.empty())
+        return fail(fmt::format("{}", fmt::join(problems, "\n")));
+    if (std::string why = secrets_problem(); !why.empty())
+        return fail(std::move(why));
 
     if (options_.language)
         engine::app().set_system_language(*options_.language);
     engine::random().seed(options_.seed);
 
-    if (options_.memory_profile) {
-        engine::set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
-    } else if (!options_.profile.empty()) {
-        std::string why;
-        auto store = engine::SqlitePreferenceStore::open(options_.profile / kProfileFile, &why);
-        if (!store)
-            return fail(
-                fmt::format("cannot open the profile in {}: {}", options_.profile.string(), why));
-        engine::set_prefs(std::move(store));
-    } else {
-        std::string why;
-        if (!engine::use_file_prefs(&why))
-            return fail("cannot open the profile: " + why);
-    }
+    if (std::string why = open_profile(); !why.empty())
+        return fail(std::move(why));
 
     scenes::register_all();
     if (options_.autoplay)
@@ -125,6 +119,56 @@ bool Client::start(std::string* error) {
     started_ = true;
     report_scene();
     return true;
+}
+
+std::string Client::secrets_problem() {
+    std::string why;
+    if (!engine::secrets().load(&why))
+        return why;
+    if (auto problem = record::secrets_problem()) {
+        return fmt::format("the secrets file {} cannot be used: {}",
+                           engine::secrets().source().string(), *problem);
+    }
+    return {};
+}
+
+std::string Client::open_profile() {
+    if (options_.memory_profile) {
+        engine::set_prefs(std::make_unique<engine::MemoryPreferenceStore>());
+        return {};
+    }
+    std::error_code ec;
+    if (!options_.profile.empty() && std::filesystem::exists(options_.profile, ec) &&
+        !std::filesystem::is_directory(options_.profile, ec)) {
+        return fmt::format(
+            "--profile names a file, {}; it takes the folder that holds (or will hold) the "
+            "profile",
+            options_.profile.string());
+    }
+    std::string why;
+    auto failure = engine::StoreOpenFailure::none;
+    if (options_.profile.empty()) {
+        if (engine::use_file_prefs(&why, &failure))
+            return {};
+    } else if (auto store = engine::SqlitePreferenceStore::open(options_.profile / kProfileFile,
+                                                                &why, &failure)) {
+        engine::set_prefs(std::move(store));
+        return {};
+    }
+    switch (failure) {
+        case engine::StoreOpenFailure::damaged:
+            return fmt::format(
+                "the profile cannot be used: {}. It is left as it is; to start afresh, use "
+                "another profile folder (--profile FOLDER)",
+                why);
+        case engine::StoreOpenFailure::unwritable:
+            return fmt::format(
+                "the profile cannot be used: {}. Nothing of the session could be saved; make it "
+                "writable, or use another profile folder (--profile FOLDER)",
+                why);
+        default:
+            return "the profile cannot be used: " + why;
+    }
 }
 
 void Client::report_scene() {
@@ -197,6 +241,8 @@ Summary Client::summary() const {
     Summary s;
     s.frames = frames_;
     s.battle = watch_.counters();
+    if (started_)
+        s.unsaved = engine::prefs().save_failure();
     return s;
 }
 

@@ -25,9 +25,12 @@ namespace app {
 struct Summary {
     std::int64_t frames = 0;
     BattleCounters battle;
+    // Why the profile's last save failed; empty when it succeeded.
+    std::string unsaved;
 };
 
-// "summary: N frames, N messages handled, N units seen (...)".
+// "summary: N frames, N messages handled, N units seen (...)", and "; progress was not
+// saved: <cause>" after a failed last save.
 std::string summary_line(const Summary& s);
 
 class Client {
@@ -37,8 +40,9 @@ class Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Settings, language, preference store, scenes, and the first scene opened. False with a
-    // reason when a settings file, the store or the scene cannot be had.
+    // Settings, secrets, language, preference store, scenes, and the first scene opened.
+    // False with a reason (one line a problem) when a settings file, a setting, the secrets,
+    // the store or the scene cannot be had.
     bool start(std::string* error);
     // One frame of `dt` seconds of game time.
     void step(float dt);
@@ -64,6 +68,9 @@ class Client {
     static int start_scene();
 
   private:
+    // Each gives what keeps the client from starting, or nothing.
+    static std::string secrets_problem();
+    std::string open_profile();
     void report_scene();
 
     ClientOptions options_;

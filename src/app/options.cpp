@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/cli_checks.hpp"
+#include "engine/settings.hpp"
+
 namespace app {
 
 std::optional<engine::SystemLanguage> parse_language(std::string_view code) {
@@ -37,15 +40,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "  summary: ...     frames run, messages handled and units seen, at the end\n"
         "The engine log goes to stderr.\n"
         "Settings come from config/ironmere.toml, then each --config file, then the environment\n"
-        "(IRONMERE_<KEY>, e.g. IRONMERE_BATTLE_PORT), then --set (e.g. --set battle.port=5000;\n"
-        "keys: battle.hosts, battle.port, rank.host, rank.port, links.*). Secrets are read from\n"
-        "IRONMERE_SECRETS_FILE or the setting secrets.file, else the development file.",
+        "(IRONMERE_<KEY>, e.g. IRONMERE_BATTLE_PORT), then --set (e.g. --set battle.port=5000,\n"
+        "--set battle.hosts=10.0.0.1,10.0.0.2,...); they are listed below. A key that no setting\n"
+        "has, or a value that does not parse or is out of range, stops the client. Secrets are\n"
+        "read from the file named by secrets.file (IRONMERE_SECRETS_FILE), else the development\n"
+        "file.\n"
+        "Exit status: 0 after a run whose progress was saved; 1 when a settings file, a setting,\n"
+        "the secrets or the profile cannot be used, or the profile's last save failed; 2 when\n"
+        "the command line is wrong.",
         "ironmere"};
+    cli.footer(engine::settings_help());
     cli.add_option("--scene", scene,
                    "open this build index directly (1 lobby, 2/5/6 battle maps, 7 effect demo)")
         ->check(CLI::Range(0, 1000));
     cli.add_option("--seconds", opt.seconds, "stop after this many seconds of real time (0: never)")
-        ->check(CLI::Range(0.0, 1e7));
+        ->check(engine::finite_number(0.0, 1e7));
     cli.add_option("--config", configs,
                    "an extra settings file (TOML), read after config/ironmere.toml")
         ->check(CLI::ExistingFile);
@@ -62,7 +71,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "browse and fire");
     cli.add_option("--seed", opt.seed, "seed of the game's random choices")->capture_default_str();
     cli.add_option("--rate", opt.rate, "frames per second")
-        ->check(CLI::Range(1.0, 1000.0))
+        ->check(engine::finite_number(1.0, 1000.0))
         ->capture_default_str();
 
     CommandLine result;
@@ -71,7 +80,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         std::ostringstream out;
         std::ostringstream err;
-        result.exit_code = cli.exit(e, out, err);
+        // --help is a parse "error" of status 0; every real one is a wrong command line.
+        result.exit_code = cli.exit(e, out, err) == 0 ? 0 : kUsageError;
         result.output = out.str() + err.str();
         return result;
     }
@@ -79,7 +89,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         opt.config_files.emplace_back(c);
     for (const std::string& a : opt.assignments) {
         if (a.find('=') == std::string::npos || a.front() == '=') {
-            result.exit_code = 2;
+            result.exit_code = kUsageError;
             result.output = "--set needs key=value, got: " + a + "\n";
             return result;
         }

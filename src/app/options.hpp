@@ -35,6 +35,9 @@ struct ClientOptions {
     double rate = 60;
 };
 
+// The exit status of a wrong command line.
+inline constexpr int kUsageError = 2;
+
 struct CommandLine {
     // Set when the program should run; otherwise it exits with `exit_code` after printing
     // `output` (the help text, or what was wrong).

@@ -46,12 +46,23 @@ void PreferenceStore::delete_all() {
 }
 
 void PreferenceStore::save() {
-    if (persist(values_)) {
+    std::string cause;
+    if (persist(values_, cause)) {
+        if (save_failed())
+            log_info("preference store: saved again after the failure");
+        save_failure_.clear();
         ++save_count_;
         journal().record(JournalKind::store_saved, std::to_string(values_.size()));
-    } else {
-        log_error("preference store: save failed; the previous saved state is kept");
+        return;
     }
+    if (cause.empty())
+        cause = "unknown cause";
+    // Once per run of failures: a full disk fails every save, and one line says so.
+    if (!save_failed()) {
+        log_error("preference store: save failed (" + cause +
+                  "); the previous saved state is kept and the next save tries again");
+    }
+    save_failure_ = std::move(cause);
 }
 
 namespace {

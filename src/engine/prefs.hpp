@@ -28,16 +28,22 @@ class PreferenceStore {
     bool has_key(std::string_view key) const;
     void delete_key(std::string_view key);
     void delete_all();
-    // Makes every write so far durable: all of them or none of them.
+    // Makes every write so far durable: all of them or none of them. A save that fails
+    // keeps the previous durable state; the first failure of a run of them is logged with
+    // its cause, and every later save tries again with everything written so far.
     void save();
 
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
     std::size_t save_count() const { return save_count_; }
+    // Whether the last save failed, and why (empty while the last save succeeded).
+    bool save_failed() const { return !save_failure_.empty(); }
+    const std::string& save_failure() const { return save_failure_; }
 
   protected:
-    // Replaces the durable state with `values` as one unit. Returns false when it failed
-    // (the old durable state stays).
-    virtual bool persist(const std::map<std::string, Value, std::less<>>& values) = 0;
+    // Replaces the durable state with `values` as one unit. Returns false with the cause
+    // when it failed (the old durable state stays).
+    virtual bool persist(const std::map<std::string, Value, std::less<>>& values,
+                         std::string& cause) = 0;
     // Loads the durable state, replacing what is in memory.
     void replace_values(std::map<std::string, Value, std::less<>> values) {
         values_ = std::move(values);
@@ -46,12 +52,15 @@ class PreferenceStore {
   private:
     std::map<std::string, Value, std::less<>> values_;
     std::size_t save_count_ = 0;
+    std::string save_failure_;
 };
 
 // Keeps everything in memory; save() only counts and journals.
 class MemoryPreferenceStore final : public PreferenceStore {
   protected:
-    bool persist(const std::map<std::string, Value, std::less<>>&) override { return true; }
+    bool persist(const std::map<std::string, Value, std::less<>>&, std::string&) override {
+        return true;
+    }
 };
 
 // The process-wide store. Until one is installed, an in-memory store serves.

@@ -156,12 +156,17 @@ std::optional<SecureCodec> SecureCodec::derive(std::string_view cipher_password,
     return codec;
 }
 
-std::optional<SecureCodec> SecureCodec::from_secrets(const engine::Secrets& secrets) {
-    auto refuse = [](std::string_view name, std::string_view why) {
-        engine::log_error(fmt::format(
-            "secure store: the secret {} is {}; stored values read as absent and writes are "
-            "refused",
-            name, why));
+std::optional<SecureCodec> SecureCodec::from_secrets(const engine::Secrets& secrets,
+                                                     std::string* problem) {
+    auto refuse = [problem](std::string_view name, std::string_view why) {
+        if (problem != nullptr) {
+            *problem = fmt::format("the secret {} is {}", name, why);
+        } else {
+            engine::log_error(fmt::format(
+                "secure store: the secret {} is {}; stored values read as absent and writes "
+                "are refused",
+                name, why));
+        }
         return std::nullopt;
     };
     auto cipher_password = secrets.get(kSecretCipherPassword);
@@ -179,7 +184,9 @@ std::optional<SecureCodec> SecureCodec::from_secrets(const engine::Secrets& secr
     auto codec = derive(*cipher_password, *name_password, *salt);
     OPENSSL_cleanse(cipher_password->data(), cipher_password->size());
     OPENSSL_cleanse(name_password->data(), name_password->size());
-    if (!codec) {
+    if (!codec && problem != nullptr) {
+        *problem = "the key derivation failed";
+    } else if (!codec) {
         engine::log_error(
             "secure store: the key derivation failed; stored values read as absent and writes "
             "are refused");

@@ -46,8 +46,10 @@ class SecureCodec {
                                              std::string_view name_password,
                                              std::span<const std::uint8_t> salt);
     // Derives from the secrets named above (salt given as 16 hex digits). When one is missing
-    // or malformed, logs an error naming the secret (never a value) and gives nullopt.
-    static std::optional<SecureCodec> from_secrets(const engine::Secrets& secrets);
+    // or malformed, gives nullopt and says which secret (never a value): into `problem` when
+    // given, otherwise as a logged error.
+    static std::optional<SecureCodec> from_secrets(const engine::Secrets& secrets,
+                                                   std::string* problem = nullptr);
 
     // The Base64 text (24 characters) appended to every key before hashing.
     const std::string& salt_for_key() const { return salt_for_key_; }

@@ -12,7 +12,8 @@
 
 namespace record {
 
-std::optional<ChecksumConstants> ChecksumConstants::from_secrets(const engine::Secrets& secrets) {
+std::optional<ChecksumConstants> ChecksumConstants::from_secrets(const engine::Secrets& secrets,
+                                                                 std::string* problem) {
     ChecksumConstants c;
     const std::pair<std::string_view, std::int32_t*> fields[] = {
         {kSecretChecksumSentinel, &c.sentinel},
@@ -28,9 +29,12 @@ std::optional<ChecksumConstants> ChecksumConstants::from_secrets(const engine::S
         auto text = secrets.get(name);
         auto value = text ? parse_int32(*text) : std::nullopt;
         if (!value) {
-            engine::log_error(
-                fmt::format("save checksum: the secret {} is {}; progress writes are refused", name,
-                            text ? "not a 32-bit integer" : "missing"));
+            const std::string why =
+                fmt::format("the secret {} is {}", name, text ? "not a 32-bit integer" : "missing");
+            if (problem != nullptr)
+                *problem = why;
+            else
+                engine::log_error("save checksum: " + why + "; progress writes are refused");
             return std::nullopt;
         }
         *field = *value;

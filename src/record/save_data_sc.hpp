@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -58,9 +59,10 @@ struct ChecksumConstants {
     std::int32_t second_decoy_low = 0;
     std::int32_t second_decoy_high = 0;
 
-    // Reads every constant; when one is missing or not a 32-bit integer, logs an error naming
-    // it (never a value) and gives nullopt.
-    static std::optional<ChecksumConstants> from_secrets(const engine::Secrets& secrets);
+    // Reads every constant; when one is missing or not a 32-bit integer, gives nullopt and
+    // names it (never a value): into `problem` when given, otherwise as a logged error.
+    static std::optional<ChecksumConstants> from_secrets(const engine::Secrets& secrets,
+                                                         std::string* problem = nullptr);
 };
 
 // The constants read once per process from engine::secrets(); nullptr when unavailable.

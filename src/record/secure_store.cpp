@@ -6,6 +6,7 @@
 
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
+#include "record/save_data_sc.hpp"
 
 namespace record {
 
@@ -119,6 +120,15 @@ const SecureCodec* active_codec() {
 
 SecureStore active_store() {
     return SecureStore(active_codec(), engine::prefs());
+}
+
+std::optional<std::string> secrets_problem() {
+    std::string problem;
+    if (!SecureCodec::from_secrets(engine::secrets(), &problem) ||
+        !ChecksumConstants::from_secrets(engine::secrets(), &problem)) {
+        return problem;
+    }
+    return std::nullopt;
 }
 
 std::string format_int(std::int64_t value) {

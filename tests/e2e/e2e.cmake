@@ -27,4 +27,13 @@ if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_tes
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_app_test.cpp
     DEPS ironmere_app ironmere_test_support)
   add_dependencies(e2e_client_tests ironmere)
+
+  # The programs themselves against damaged profiles, broken settings and secrets, bad
+  # numbers.
+  # The client's stop signals are taken by a thread of its own: checked under TSan too.
+  ironmere_test(e2e_bad_input_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp
+    DEPS ironmere_record ironmere_test_support SQLite::SQLite3
+    LABELS threads)
+  add_dependencies(e2e_bad_input_tests ironmere ironmere-battle-server)
 endif()

@@ -15,29 +15,13 @@
 #include "engine/core.hpp"
 #include "engine/testing.hpp"
 
+#include "temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        path_ = fs::path(::testing::TempDir()) /
-                ("ironmere_core_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using core_test::TempFolder;
 
 // Writes the same things through any backend and checks what a reader sees.
 void exercise(engine::PreferenceStore& s) {

@@ -9,6 +9,7 @@ ironmere_test(engine_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/core_scene_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_services_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_store_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_store_checks_test.cpp
   DEPS ironmere_engine_core SQLite::SQLite3)
 
 # The log and journal, written from several threads.

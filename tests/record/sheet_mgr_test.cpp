@@ -30,7 +30,7 @@ class RecordingStore final : public engine::PreferenceStore {
     std::map<std::string, Value, std::less<>> durable;
 
   protected:
-    bool persist(const std::map<std::string, Value, std::less<>>& values) override {
+    bool persist(const std::map<std::string, Value, std::less<>>& values, std::string&) override {
         durable = values;
         return true;
     }

@@ -1,27 +1,87 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 namespace test_support {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Drops the capabilities that let root pass over file permissions, from every set, so that
+// a program run next has them neither.
+bool drop_permission_override() {
+    if (::geteuid() != 0)
+        return true;
+    const int caps[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+    for (int cap : caps) {
+        if (::prctl(PR_CAPBSET_READ, cap) == 1 && ::prctl(PR_CAPBSET_DROP, cap) != 0)
+            return false;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : caps) {
+        const std::uint32_t bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The parent's environment with the options' changes.
+std::vector<std::string> child_environment(const ChildOptions& options) {
+    std::vector<std::string> out;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : options.environment)
+            replaced = replaced || key == name;
+        if (!replaced)
+            out.push_back(entry);
+    }
+    for (const auto& [key, value] : options.environment) {
+        if (value)
+            out.push_back(key + "=" + *value);
+    }
+    return out;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const ChildOptions& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    // Everything the child needs is made before the fork: after it, only calls that are
+    // safe in a copy of a threaded process.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = child_environment(options);
+    std::vector<char*> envp;
+    for (const auto& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -30,7 +90,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        execv(program.c_str(), argv.data());
+        if (options.merge_stderr)
+            dup2(fds[1], STDERR_FILENO);
+        if (options.honour_permissions && !drop_permission_override())
+            _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
@@ -126,6 +190,31 @@ int ChildProcess::stop() {
     waitpid(pid_, &status, 0);
     status_ = -1;
     return -1;
+}
+
+bool permissions_bind_children() {
+    static const bool binds = [] {
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("ironmere-permission-probe-" + std::to_string(::getpid())))
+                                     .string();
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0444);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!drop_permission_override())
+                _exit(2);
+            const int w = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            _exit(w < 0 && errno == EACCES ? 0 : 1);
+        }
+        int status = 0;
+        const bool refused = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                             WEXITSTATUS(status) == 0;
+        ::unlink(file.c_str());
+        return refused;
+    }();
+    return binds;
 }
 
 std::string binary_path(const std::string& relative) {

@@ -5,14 +5,28 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
 
+struct ChildOptions {
+    // stderr goes to the same pipe as stdout (read_line() then reads both).
+    bool merge_stderr = false;
+    // Variables set (a value) or removed (nullopt) in the child's environment.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // The child runs without the power to pass over file permissions (root's
+    // CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH), so that a read-only file or folder is
+    // read-only to it also when the tests run as root. See permissions_bind_children().
+    bool honour_permissions = false;
+};
+
 class ChildProcess {
   public:
-    // Starts `program` with `args`; stdout is piped to this process, stderr is inherited.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    // Starts `program` with `args`; stdout is piped to this process, stderr is inherited
+    // unless the options merge it.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const ChildOptions& options = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -36,6 +50,10 @@ class ChildProcess {
     std::string pending_;
     std::optional<int> status_;
 };
+
+// Whether a child started with honour_permissions is refused a write to a read-only file:
+// always for an ordinary user; for root when its permission override can be dropped.
+bool permissions_bind_children();
 
 // Where CMake put a program of the build: <build folder>/<relative> (the environment
 // variable IRONMERE_BINARY_DIR, when set, names another build folder).
