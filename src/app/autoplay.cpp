@@ -3,12 +3,17 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "engine/math.hpp"
 #include "engine/time.hpp"
+#include "engine/ui.hpp"
+#include "items/inven_manager.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
+#include "world/item_numbers.hpp"
+#include "world/weather.hpp"
 
 namespace app {
 
@@ -21,7 +26,75 @@ constexpr std::array<std::string_view, 6> kLines = {"hello",
                                                     "follow me",
                                                     "gg"};
 
+using world::ItemType;
+
+// The best first: what fills the hunger gauge most.
+constexpr std::array<ItemType, 3> kFood = {ItemType::COOKEDMEAT, ItemType::RAWMEAT,
+                                           ItemType::LEAF};
+constexpr std::array<ItemType, 2> kBonfires = {ItemType::CAMPFIRE2, ItemType::CAMPFIRE};
+constexpr int kBestAxe = 5;
+
+// A finger's tap on the middle of a slot, through the scene's event system.
+void tap(const items::itemSlot& slot) {
+    engine::EventSystem* events = engine::EventSystem::current();
+    const engine::RectTransform* rect = slot.get_component<engine::RectTransform>();
+    if (events == nullptr || rect == nullptr)
+        return;
+    const std::vector<engine::Vector3> corners = rect->world_corners();
+    const engine::Vector2 middle{(corners[0].x + corners[2].x) * 0.5f,
+                                 (corners[0].y + corners[2].y) * 0.5f};
+    events->pointer_down(middle);
+    events->pointer_up(middle);
+}
+
+// The first slot holding one of `types`, in their order.
+template <std::size_t N>
+const items::itemSlot* first_held(const items::InvenManager& bag,
+                                  const std::array<ItemType, N>& types) {
+    for (ItemType type : types) {
+        if (const items::itemSlot* slot = bag.FindItem(type))
+            return slot;
+    }
+    return nullptr;
+}
+
+bool is_night() {
+    const world::Weather* weather = world::Weather::current.get();
+    return weather != nullptr && !weather->IsSunMoon;
+}
+
 }  // namespace
+
+void AutoPlay::use_bag(const player::MyPlayer& me) {
+    const items::InvenManager* bag = items::InvenManager::current.get();
+    if (bag == nullptr)
+        return;
+    if (std::int64_t{me.GetMana()} * 10 < std::int64_t{me.GetMaxmana()} * kHungryTenths) {
+        if (const items::itemSlot* food = first_held(*bag, kFood)) {
+            tap(*food);
+            return;
+        }
+    }
+    for (int axe = kBestAxe; axe >= 1; --axe) {
+        const auto type = world::equipment_item_type(world::kWeaponSlot, axe);
+        const items::itemSlot* slot = type ? bag->FindItem(*type) : nullptr;
+        if (slot == nullptr)
+            continue;
+        if (me.worn(world::kWeaponSlot) != axe) {
+            tap(*slot);
+            return;
+        }
+        break;
+    }
+    if (!is_night()) {
+        bonfire_this_night_ = false;
+    } else if (!bonfire_this_night_) {
+        if (const items::itemSlot* fire = first_held(*bag, kBonfires)) {
+            bonfire_this_night_ = true;
+            tap(*fire);
+        }
+    }
+}
 
 void AutoPlay::after_frame() {
     world::BattleManager* registry = world::BattleManager::current.get();
@@ -44,6 +117,11 @@ void AutoPlay::after_frame() {
             next_action_ = now + kWalkSeconds;
         }
         walking_ = !walking_;
+    }
+    if (now >= next_bag_) {
+        next_bag_ = now + kBagSeconds;
+        if (const player::MyPlayer* me = player::local_player())
+            use_bag(*me);
     }
     if (now >= next_chat_) {
         const std::size_t i =

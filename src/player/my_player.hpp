@@ -42,10 +42,6 @@ class JoystickToEvents {
 // The current registry's local player, when there is one.
 MyPlayer* local_player();
 
-// At start: the equipment visuals on the player's own object take it as the local player's.
-// Nothing happens while the equipment visuals have not connected it.
-engine::Slot<void(MyPlayer& player)>& equipment_claim();
-
 class MyPlayer : public world::LocalPlayer {
   public:
     // Adds the local player's component to `body`: the unit registry's local player factory.
@@ -74,7 +70,8 @@ class MyPlayer : public world::LocalPlayer {
     // sheet, the server index; on server 5 the team report (team 2). A one-game experience
     // boost bought in the lobby is taken for this match and cleared in the store.
     void on_enable() override;
-    // The equipment is claimed, the skin reported, the low-health check scheduled and any
+    // The equipment of the player's own object is taken as the local player's, the skin
+    // reported, the low-health check scheduled and any
     // level-up the stored experience already reaches applied.
     void start() override;
     void update() override;

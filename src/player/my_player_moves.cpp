@@ -13,7 +13,7 @@
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
-#include "world/items.hpp"
+#include "world/item_numbers.hpp"
 #include "world/unit_kinds.hpp"
 
 namespace player {
@@ -21,8 +21,7 @@ namespace player {
 namespace {
 
 constexpr std::uint8_t kSkillIndex = 2;
-// Weapons 6 and up are swords; a resource of level 9 yields to anything.
-constexpr int kFirstSword = 6;
+// A resource of level 9 yields to anything.
 constexpr std::int32_t kLevelAnyTool = 9;
 constexpr std::int32_t kFirstToolLevel = 3;
 
@@ -144,8 +143,8 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
     // up to level n + 2 and level 9.
     if (unit->ObjType == world::kKindResource && unit->m_Level >= kFirstToolLevel &&
         unit->m_Level != kLevelAnyTool) {
-        const int weapon = world::local_equipment()(world::kWeaponSlot);
-        if (weapon >= kFirstSword) {
+        const int weapon = worn(world::kWeaponSlot);
+        if (weapon >= world::kFirstSword) {
             show_message(kMsgWrongEquipment);
             return;
         }
