@@ -1,11 +1,14 @@
 #include "app/autoplay.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/math.hpp"
+#include "engine/render.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "items/inven_manager.hpp"
@@ -13,6 +16,8 @@
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
 #include "world/item_numbers.hpp"
+#include "world/local_player.hpp"
+#include "world/unit_kinds.hpp"
 #include "world/weather.hpp"
 
 namespace app {
@@ -58,12 +63,54 @@ const items::itemSlot* first_held(const items::InvenManager& bag,
     return nullptr;
 }
 
+// The stick that walks the player along a direction on the ground: the player turns the
+// stick by the camera's heading, so the stick is the direction turned back by it (the
+// heading mirrored).
+engine::Vector2 stick_towards(engine::Vector3 direction) {
+    const engine::Camera* camera = engine::Camera::main();
+    const engine::Vector3 forward =
+        camera != nullptr ? camera->transform().forward() : engine::axis_forward;
+    const engine::Vector3 stick = player::JoystickToEvents::DoDir(
+        engine::Vector3(-forward.x, 0.0f, forward.z), engine::Vector2(direction.x, direction.z));
+    return engine::normalized(engine::Vector2(stick.x, stick.z));
+}
+
 bool is_night() {
     const world::Weather* weather = world::Weather::current.get();
     return weather != nullptr && !weather->IsSunMoon;
 }
 
 }  // namespace
+
+std::optional<AutoPlay::Walk> AutoPlay::walk_to_resource(const player::MyPlayer& me) const {
+    const world::BattleManager* registry = world::BattleManager::current.get();
+    if (registry == nullptr)
+        return std::nullopt;
+    const engine::Vector3 here = me.transform().position();
+    const world::NetworkObj* best = nullptr;
+    float best_distance = world::NetworkObj::kEnemySearchDistance;
+    for (const engine::Ref<world::NetworkObj>& ref : registry->GetPlayerList()) {
+        const world::NetworkObj* unit = ref.get();
+        if (unit == nullptr || unit->ObjType != world::kKindResource || unit->DeadMode ||
+            me.strike_refusal(*unit) != 0) {
+            continue;
+        }
+        const float d = engine::distance(unit->transform().position(), here);
+        if (d < best_distance) {
+            best_distance = d;
+            best = unit;
+        }
+    }
+    if (best == nullptr)
+        return std::nullopt;
+    engine::Vector3 direction = best->transform().position() - here;
+    direction.y = 0.0f;
+    if (engine::length(direction) <= kReachDistance)
+        return Walk{stick_towards(direction), 0.0};
+    const double seconds =
+        (best_distance - kReachDistance) / static_cast<double>(player::MyPlayer::kWalkSpeed);
+    return Walk{stick_towards(direction), std::min(seconds, kWalkSeconds)};
+}
 
 void AutoPlay::use_bag(const player::MyPlayer& me) {
     const items::InvenManager* bag = items::InvenManager::current.get();
@@ -109,12 +156,22 @@ void AutoPlay::after_frame() {
         if (walking_) {
             registry->MoveEnd();
             registry->AttackClick();
-            next_action_ = now + kFightSeconds;
+            const world::LocalPlayer* me = registry->myPlayer.get();
+            const world::NetworkObj* target = me != nullptr ? me->target_unit() : nullptr;
+            const bool gathering = target != nullptr && target->ObjType == world::kKindResource;
+            next_action_ = now + (gathering ? kGatherSeconds : kFightSeconds);
         } else {
-            const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
             registry->MoveBegin();
-            registry->JoyStickMove(engine::Vector2(std::cos(angle), std::sin(angle)));
-            next_action_ = now + kWalkSeconds;
+            double seconds = kWalkSeconds;
+            const player::MyPlayer* me = player::local_player();
+            if (const std::optional<Walk> walk = me != nullptr ? walk_to_resource(*me) : std::nullopt) {
+                registry->JoyStickMove(walk->stick);
+                seconds = walk->seconds;
+            } else {
+                const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
+                registry->JoyStickMove(engine::Vector2(std::cos(angle), std::sin(angle)));
+            }
+            next_action_ = now + seconds;
         }
         walking_ = !walking_;
     }

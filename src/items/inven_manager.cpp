@@ -133,9 +133,10 @@ bool InvenManager::GetItem(ITEMTYPE itemtype, std::int64_t count) {
         slot->AddItem(itemtype, GetImage(itemtype), added, GetName(itemtype));
     }
     const std::int64_t held = slot->GetItemCount();
-    rebuild_craft_list();
-    if (added > 0)
+    if (added > 0) {
+        rebuild_craft_list();
         events.arrived.invoke(itemtype, added, held);
+    }
     if (added == count)
         return true;
     events.stack_full.invoke(itemtype, count - added);

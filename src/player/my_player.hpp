@@ -110,6 +110,9 @@ class MyPlayer : public world::LocalPlayer {
     // The hit moment: the skill's cost, the gathering rules, the strike report, then the
     // hit presentation on the target.
     void aniAttack(float timedelay, std::uint8_t Index) override;
+    // The message that refuses a strike at `unit` with the weapon worn (a world resource
+    // the tool cannot gather); 0 when the strike goes through.
+    int strike_refusal(const world::NetworkObj& unit) const;
     // Unused attack forms: att() does nothing; testAtt() runs the area strike on every
     // enemy within 2.5 units.
     void att() {}

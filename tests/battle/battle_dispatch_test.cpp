@@ -367,6 +367,57 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
                                                               {GOLD, 40}}));
 }
 
+TEST_F(DispatchTest, GatheringAndKillRewardsReachTheBackpack) {
+    using enum world::ItemType;
+    engine::testing::step_frames(1, 0.0f);  // the local player starts: its equipment is its own
+    player::MyPlayer* me = player::local_player();
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(me->myEquip.get(), nullptr);
+    world::ObjectState& tree = *unit(kTree)->objstate;
+    tree.hitItemType = 1;  // a wood tree
+    send(id::USERINFO, unit_info(600, 2, 50, 50, 92.0f, 100.0f, -1, 3));
+    ASSERT_NE(unit(600), nullptr);
+    unit(600)->objstate->hitItemType = 2;  // a stone rock, for axes only
+    // One strike at a unit; when it reaches the server, its answer waits for the next hit
+    // moment, which shows it and gives what the strike gathered.
+    const auto strike = [&](std::int32_t sn, std::int32_t hp_after) {
+        me->target = &unit(sn)->transform();
+        me->m_targetSn = sn;
+        server->clear();
+        me->aniAttack(0.0f, 1);
+        if (sent(id::SETHP).empty())
+            return false;
+        send(id::SETHP, Body().i32(sn).i32(hp_after));
+        me->world::NetworkObj::aniAttack(0.0f, 1);
+        advance(server.get(), 0.04f);
+        return true;
+    };
+
+    // Axe 2, as the server reports the player's choice: a lucky draw gives two wood.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(2));
+    ASSERT_EQ(me->worn(world::kWeaponSlot), 2);
+    engine::random().clear_script();
+    engine::random().script({1});
+    EXPECT_TRUE(strike(kTree, 40));
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 2}}));
+    // A sword gathers one at a time from what hands reach, and nothing from a rock.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(7));
+    EXPECT_TRUE(strike(kTree, 30));
+    EXPECT_FALSE(strike(600, 45));
+    EXPECT_EQ(scene->line1->text(), "Wrong equipment.");
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 3}}));
+    // Axe 1 breaks the rock.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(1));
+    engine::random().script({0});
+    EXPECT_TRUE(strike(600, 40));
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 3}, {STON, 1}}));
+
+    // A kill's meat and teeth join them.
+    send(id::OBJECT_DIE, Body().i32(kGoblin).i32(kMe));
+    EXPECT_EQ(backpack_test::held(*bag),
+              (backpack_test::Held{{BRANCH, 3}, {STON, 1}, {RAWMEAT, 3}, {OGRE, 1}}));
+}
+
 TEST_F(DispatchTest, KillRewardsOfPlayersResourcesAndOthers) {
     // A player killed by the local player: a kill, trophy 15, 5 x level.
     send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
