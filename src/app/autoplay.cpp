@@ -34,8 +34,7 @@ constexpr std::array<std::string_view, 6> kLines = {"hello",
 using world::ItemType;
 
 // The best first: what fills the hunger gauge most.
-constexpr std::array<ItemType, 3> kFood = {ItemType::COOKEDMEAT, ItemType::RAWMEAT,
-                                           ItemType::LEAF};
+constexpr std::array<ItemType, 3> kFood = {ItemType::COOKEDMEAT, ItemType::RAWMEAT, ItemType::LEAF};
 constexpr std::array<ItemType, 2> kBonfires = {ItemType::CAMPFIRE2, ItemType::CAMPFIRE};
 constexpr int kBestAxe = 5;
 
@@ -164,7 +163,8 @@ void AutoPlay::after_frame() {
             registry->MoveBegin();
             double seconds = kWalkSeconds;
             const player::MyPlayer* me = player::local_player();
-            if (const std::optional<Walk> walk = me != nullptr ? walk_to_resource(*me) : std::nullopt) {
+            if (const std::optional<Walk> walk =
+                    me != nullptr ? walk_to_resource(*me) : std::nullopt) {
                 registry->JoyStickMove(walk->stick);
                 seconds = walk->seconds;
             } else {

@@ -35,10 +35,7 @@ struct StartingSet {
 constexpr std::array<StartingSet, 4> kStartingSets{{
     {{{{ItemType::LEAF, 10}, {ItemType::AXE1, 1}}}, 2, 2},
     {{{{ItemType::LEAF, 15}, {ItemType::AXE1, 1}, {ItemType::SWORD1, 1}}}, 3, 2},
-    {{{{ItemType::LEAF, 15},
-       {ItemType::BRANCH, 5},
-       {ItemType::AXE1, 1},
-       {ItemType::CAMPFIRE, 1}}},
+    {{{{ItemType::LEAF, 15}, {ItemType::BRANCH, 5}, {ItemType::AXE1, 1}, {ItemType::CAMPFIRE, 1}}},
      4,
      3},
     {{{{ItemType::LEAF, 20}, {ItemType::AXE1, 1}, {ItemType::SWORD2, 1}}}, 3, 2},
@@ -68,11 +65,11 @@ void InvenManager::awake() {
     }
     if (panel_slots_.size() < static_cast<std::size_t>(kSlots)) {
         engine::log_warning(fmt::format("InvenManager: the panel holds {} of {} slots",
-                                      panel_slots_.size(), kSlots));
+                                        panel_slots_.size(), kSlots));
     }
     if (ImageArray.size() < static_cast<std::size_t>(world::kItemTypes)) {
         engine::log_warning(fmt::format("InvenManager: ImageArray holds {} of {} icons",
-                                      ImageArray.size(), world::kItemTypes));
+                                        ImageArray.size(), world::kItemTypes));
     }
     for (std::size_t i = 0; i < panel_slots_.size(); ++i) {
         itemSlot& slot = *panel_slots_[i];

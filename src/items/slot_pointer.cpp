@@ -7,8 +7,8 @@ void SlotPointer::on_pointer_down(const engine::PointerEvent& /*event*/) {
 }
 
 void SlotPointer::on_pointer_up(const engine::PointerEvent& event) {
-    const auto* over = engine::find_event_handler<engine::PointerUpHandler>(
-        event.current_raycast.get());
+    const auto* over =
+        engine::find_event_handler<engine::PointerUpHandler>(event.current_raycast.get());
     if (over == this)
         on_release_.invoke();
 }

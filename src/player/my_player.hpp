@@ -71,8 +71,8 @@ class MyPlayer : public world::LocalPlayer {
     // boost bought in the lobby is taken for this match and cleared in the store.
     void on_enable() override;
     // The equipment of the player's own object is taken as the local player's, the skin
-    // reported, the low-health check scheduled and any
-    // level-up the stored experience already reaches applied.
+    // reported, the low-health check scheduled and any level-up the stored experience
+    // already reaches applied.
     void start() override;
     void update() override;
 

@@ -187,7 +187,8 @@ void CharactorEquip::show_helmet(int n) {
 bool CharactorEquip::show_skin(int n) {
     if (static_cast<std::size_t>(n) >= matItem.size())
         return false;
-    if (engine::Renderer* body = BodyRender.get(); body != nullptr && matItem[static_cast<std::size_t>(n)])
+    if (engine::Renderer* body = BodyRender.get();
+        body != nullptr && matItem[static_cast<std::size_t>(n)])
         body->set_material(matItem[static_cast<std::size_t>(n)]);
     return true;
 }

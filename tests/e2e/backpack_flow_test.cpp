@@ -80,8 +80,7 @@ TEST(BackpackFlow, TheLocalPlayerGathersEquipsAndEats) {
                 u->objstate.get() == nullptr) {
                 continue;
             }
-            const float d =
-                engine::distance(u->transform().position(), me->transform().position());
+            const float d = engine::distance(u->transform().position(), me->transform().position());
             if (d < nearest) {
                 nearest = d;
                 best = u;

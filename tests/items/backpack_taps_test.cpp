@@ -80,8 +80,8 @@ TEST_F(TapTest, ATapUsesTheItemByWhatItIs) {
         me->SetMan(c.hunger);
         me->SetCol(c.warmth);
         std::vector<std::string> told;
-        const engine::Connection used = bag().events.used.connect(
-            [&](ItemType t, items::BagUse u, std::int64_t left) {
+        const engine::Connection used =
+            bag().events.used.connect([&](ItemType t, items::BagUse u, std::int64_t left) {
                 const char* names[] = {"eaten", "thrown_away", "placed"};
                 told.push_back(std::to_string(world::item_index(t)) + " " +
                                names[static_cast<int>(u)] + " " + std::to_string(left));
@@ -177,8 +177,8 @@ TEST_F(TapTest, PressOnOneSlotAndReleaseOverAnotherSwapsThem) {
 
     // Wood to the empty slot 3: moved with its count and name; neither mark shows.
     press_and_release(1, 3);
-    EXPECT_EQ(slots(), (Held{{AXE1, 1}, {kEmpty, 0}, {LEAF, 2}, {BRANCH, 4}, {kEmpty, 0},
-                             {kEmpty, 0}}));
+    EXPECT_EQ(slots(),
+              (Held{{AXE1, 1}, {kEmpty, 0}, {LEAF, 2}, {BRANCH, 4}, {kEmpty, 0}, {kEmpty, 0}}));
     EXPECT_EQ(slot(3).m_NameText->text(), "Wood");
     EXPECT_EQ(slot(3).m_ItemText->text(), "4");
     EXPECT_EQ(slot(3).m_ItemImage->sprite(), scenes::item_icon_name(1));
@@ -189,8 +189,8 @@ TEST_F(TapTest, PressOnOneSlotAndReleaseOverAnotherSwapsThem) {
 
     // The worn axe and the fruit change places, and so does the mark.
     press_and_release(0, 2);
-    EXPECT_EQ(slots(), (Held{{LEAF, 2}, {kEmpty, 0}, {AXE1, 1}, {BRANCH, 4}, {kEmpty, 0},
-                             {kEmpty, 0}}));
+    EXPECT_EQ(slots(),
+              (Held{{LEAF, 2}, {kEmpty, 0}, {AXE1, 1}, {BRANCH, 4}, {kEmpty, 0}, {kEmpty, 0}}));
     EXPECT_FALSE(slot(0).equipped());
     EXPECT_TRUE(slot(2).equipped());
     EXPECT_EQ(bag().selectIndex, -1);
@@ -235,16 +235,16 @@ TEST_F(TapTest, ATapOnAnotherSlotWhileOneIsSelectedSwapsThenUses) {
     // The fruit selected, then slot 4 tapped: the fruit moves there and one is eaten.
     slot(0).OnKeyDownClick();
     slot(4).OnClick();
-    EXPECT_EQ(slots(), (Held{{kEmpty, 0}, {kEmpty, 0}, {kEmpty, 0}, {kEmpty, 0}, {LEAF, 2},
-                             {kEmpty, 0}}));
+    EXPECT_EQ(slots(),
+              (Held{{kEmpty, 0}, {kEmpty, 0}, {kEmpty, 0}, {kEmpty, 0}, {LEAF, 2}, {kEmpty, 0}}));
     EXPECT_EQ(me->GetMana(), 18);
 }
 
 TEST_F(TapTest, TheLocalPlayersEquipmentMovesTheMarksOfWhatItWears) {
     fill({{AXE1, 1}, {COAT2, 1}, {kEmpty, 0}, {AXE2, 1}});
     std::vector<std::pair<ItemType, bool>> worn;
-    const engine::Connection listen = bag().events.worn.connect(
-        [&](ItemType t, bool on) { worn.emplace_back(t, on); });
+    const engine::Connection listen =
+        bag().events.worn.connect([&](ItemType t, bool on) { worn.emplace_back(t, on); });
     items::itemSlot& axe1 = slot(0);
     items::itemSlot& coat = slot(1);
     items::itemSlot& axe2 = slot(3);

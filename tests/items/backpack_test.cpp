@@ -63,8 +63,7 @@ TEST_F(BagTest, ItemsStackInTheSlotOfTheirTypeOrTakeTheFirstEmptySlot) {
         std::vector<std::string> told;
         bool bag_full_message;
     };
-    const Held five_and_a_gap = {{LEAF, 1}, {STON, 1}, {kEmpty, 0},
-                                 {GOLD, 1}, {ORC, 1},  {OGRE, 1}};
+    const Held five_and_a_gap = {{LEAF, 1}, {STON, 1}, {kEmpty, 0}, {GOLD, 1}, {ORC, 1}, {OGRE, 1}};
     const Held full = {{LEAF, 1}, {STON, 1}, {GOLD, 1}, {DIAMOND, 1}, {ORC, 1}, {OGRE, 1}};
     const Case cases[] = {
         {"wood joins its stack in slot 4 though 0 to 3 are empty",
@@ -137,9 +136,8 @@ TEST_F(BagTest, ItemsStackInTheSlotOfTheirTypeOrTakeTheFirstEmptySlot) {
         EXPECT_EQ(bag().GetItem(c.type, c.count), c.result);
         EXPECT_EQ(slots(), c.after);
         EXPECT_EQ(events.lines, c.told);
-        EXPECT_EQ(hud_lines(),
-                  c.bag_full_message ? std::vector<std::string>{"Bag is full."}
-                                     : std::vector<std::string>{});
+        EXPECT_EQ(hud_lines(), c.bag_full_message ? std::vector<std::string>{"Bag is full."}
+                                                  : std::vector<std::string>{});
         // The craft list follows every change, and only a change.
         EXPECT_EQ(craft_list_rebuilds, slots() != before ? 1 : 0);
         // The count text shows what the slot holds.
@@ -158,9 +156,13 @@ TEST_F(BagTest, WhatIsNoItemOrNoCountChangesNothing) {
         ItemType type;
         std::int64_t count;
     } refused[] = {
-        {NULL_ITEM, 1}, {static_cast<ItemType>(-1), 1}, {static_cast<ItemType>(39), 1},
+        {NULL_ITEM, 1},
+        {static_cast<ItemType>(-1), 1},
+        {static_cast<ItemType>(39), 1},
         {static_cast<ItemType>(std::numeric_limits<std::int32_t>::min()), 1},
-        {LEAF, 0},      {LEAF, -5},                     {BRANCH, 0},
+        {LEAF, 0},
+        {LEAF, -5},
+        {BRANCH, 0},
         {BRANCH, std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& r : refused) {
@@ -273,7 +275,8 @@ TEST_F(BagTest, APanelWakesWithItsFirstSixSlotsOpenWhateverItsSceneSays) {
         second->BackPackLv = 4;
     }
     EXPECT_EQ(items::InvenManager::current.get(), &bag());
-    EXPECT_TRUE(engine::journal().contains(engine::JournalKind::log_error, "Not Single InvenManager"));
+    EXPECT_TRUE(
+        engine::journal().contains(engine::JournalKind::log_error, "Not Single InvenManager"));
     // A short panel says so once, opens what it has and never opens more.
     EXPECT_TRUE(engine::journal().contains(engine::JournalKind::log_warning,
                                            "InvenManager: the panel holds 3 of 16 slots"));

@@ -24,16 +24,25 @@ TEST(ItemNumbers, EveryWearableItemAndItsEquipmentNumberMapBothWays) {
         std::optional<EquipmentNumber> number;
     };
     const Case cases[] = {
-        {AXE1, EquipmentNumber{0, 1}},   {AXE5, EquipmentNumber{0, 5}},
-        {SWORD1, EquipmentNumber{0, 6}}, {SWORD5, EquipmentNumber{0, 10}},
-        {COAT1, EquipmentNumber{1, 1}},  {COAT4, EquipmentNumber{1, 4}},
-        {ARMOR1, EquipmentNumber{2, 1}}, {ARMOR5, EquipmentNumber{2, 5}},
-        {HELMET1, EquipmentNumber{3, 1}}, {HELMET5, EquipmentNumber{3, 5}},
+        {AXE1, EquipmentNumber{0, 1}},
+        {AXE5, EquipmentNumber{0, 5}},
+        {SWORD1, EquipmentNumber{0, 6}},
+        {SWORD5, EquipmentNumber{0, 10}},
+        {COAT1, EquipmentNumber{1, 1}},
+        {COAT4, EquipmentNumber{1, 4}},
+        {ARMOR1, EquipmentNumber{2, 1}},
+        {ARMOR5, EquipmentNumber{2, 5}},
+        {HELMET1, EquipmentNumber{3, 1}},
+        {HELMET5, EquipmentNumber{3, 5}},
         // The neighbours of each range are no equipment.
-        {BACKPACK, std::nullopt},        {RAWMEAT, std::nullopt},
-        {OGRE, std::nullopt},            {CAMPFIRE2, std::nullopt},
-        {LEAF, std::nullopt},            {NULL_ITEM, std::nullopt},
-        {static_cast<ItemType>(-1), std::nullopt}, {static_cast<ItemType>(99), std::nullopt},
+        {BACKPACK, std::nullopt},
+        {RAWMEAT, std::nullopt},
+        {OGRE, std::nullopt},
+        {CAMPFIRE2, std::nullopt},
+        {LEAF, std::nullopt},
+        {NULL_ITEM, std::nullopt},
+        {static_cast<ItemType>(-1), std::nullopt},
+        {static_cast<ItemType>(99), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(world::item_index(c.type));
@@ -55,8 +64,8 @@ TEST(ItemNumbers, NumbersOutsideTheCatalogueRangesAreNoBackpackItems) {
     // Armour 6 would land on HELMET1, weapon 11 on RAWMEAT, coat 5 on ARMOR1.
     const struct {
         int category, number;
-    } outside[] = {{0, 0}, {0, 11}, {1, 0}, {1, 5}, {2, 6}, {2, 14}, {3, 6},
-                   {3, 255}, {4, 1}, {-1, 1}, {5, 1}, {0, -1}};
+    } outside[] = {{0, 0}, {0, 11},  {1, 0}, {1, 5},  {2, 6}, {2, 14},
+                   {3, 6}, {3, 255}, {4, 1}, {-1, 1}, {5, 1}, {0, -1}};
     for (const auto& o : outside) {
         SCOPED_TRACE(testing::Message() << o.category << ":" << o.number);
         EXPECT_EQ(world::equipment_item_type(o.category, o.number), std::nullopt);

@@ -11,9 +11,9 @@
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
 #include "engine/physics.hpp"
+#include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
-#include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "items/inven_manager.hpp"
 #include "items/slot_pointer.hpp"
@@ -262,8 +262,8 @@ TEST_F(SceneTest, PlayerCharactersWearTheirEquipment) {
     EXPECT_EQ(equip->ArmorList.size(), world::CharactorEquip::kArmorPieces);
     EXPECT_EQ(equip->helmetList.size(), world::CharactorEquip::kHelmetModels);
     EXPECT_EQ(equip->matItem.size(), static_cast<std::size_t>(scenes::kSkins));
-    for (const auto* list : {&equip->WeaponList, &equip->CoatList, &equip->ArmorList,
-                             &equip->helmetList}) {
+    for (const auto* list :
+         {&equip->WeaponList, &equip->CoatList, &equip->ArmorList, &equip->helmetList}) {
         EXPECT_FALSE((*list)[0]);  // nothing worn has no model
         for (std::size_t i = 1; i < list->size(); ++i) {
             ASSERT_TRUE((*list)[i]);
