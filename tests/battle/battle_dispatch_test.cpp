@@ -418,6 +418,53 @@ TEST_F(DispatchTest, GatheringAndKillRewardsReachTheBackpack) {
               (backpack_test::Held{{BRANCH, 3}, {STON, 1}, {RAWMEAT, 3}, {OGRE, 1}}));
 }
 
+TEST_F(DispatchTest, TheServersEchoOfTheOwnEquipmentMovesTheBagsMarks) {
+    using enum world::ItemType;
+    engine::testing::step_frames(1, 0.0f);  // the local player starts: its equipment is its own
+    ASSERT_NE(player::local_player(), nullptr);
+    for (world::ItemType type : {AXE1, SWORD2, COAT3, HELMET2})
+        ASSERT_TRUE(bag->GetItem(type, 1));
+    std::vector<world::ItemType> marked;
+    const auto marks = [&] {
+        marked.clear();
+        for (world::ItemType type : {AXE1, SWORD2, COAT3, HELMET2}) {
+            if (bag->FindItem(type)->equipped())
+                marked.push_back(type);
+        }
+        return marked;
+    };
+    using Marks = std::vector<world::ItemType>;
+    struct Step {
+        const char* what;
+        std::int32_t sn;
+        std::vector<std::int32_t> body;  // one slot and number, or all five numbers
+        Marks want;
+    };
+    const Step steps[] = {
+        {"the own axe", kMe, {0, 1}, {AXE1}},
+        {"the own sword replaces it", kMe, {0, 7}, {SWORD2}},
+        {"another player's coat", kRival, {1, 3}, {SWORD2}},
+        {"another player's whole set", kRival, {1, 3, 0, 2, 1}, {SWORD2}},
+        {"the own skin", kMe, {4, 2}, {SWORD2}},
+        {"the own whole set", kMe, {1, 3, 0, 2, 0}, {AXE1, COAT3, HELMET2}},
+        {"the own coat off", kMe, {1, 0}, {AXE1, HELMET2}},
+        {"an armour the bag does not hold", kMe, {2, 9}, {AXE1, HELMET2}},
+        {"no equipment slot 5", kMe, {5, 1}, {AXE1, HELMET2}},
+        {"a helmet number beyond the catalogue", kMe, {3, 6}, {AXE1, HELMET2}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Body b;
+        b.i32(s.sn);
+        for (std::int32_t n : s.body)
+            b.i8(static_cast<std::uint8_t>(n));
+        send(s.body.size() == 2 ? id::ITEM_EQUIP : id::ITEM_EQUIP_ALL, b);
+        EXPECT_EQ(marks(), s.want);
+    }
+    EXPECT_EQ(worn(unit(kMe)), (std::vector<int>{1, 0, 9, 2, 0}));
+    EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{1, 3, 0, 2, 1}));
+}
+
 TEST_F(DispatchTest, KillRewardsOfPlayersResourcesAndOthers) {
     // A player killed by the local player: a kill, trophy 15, 5 x level.
     send(id::OBJECT_DIE, Body().i32(kRival).i32(kMe));
