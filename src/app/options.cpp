@@ -35,6 +35,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "  [scene] N name   a scene change\n"
         "  [net] [unit] [fight] [chat] [world]   the connection, units appearing and dying,\n"
         "                   attacks on you, chat lines and a short status every few seconds\n"
+        "  [bag] ...        the backpack: items that arrive, are eaten, thrown away or placed,\n"
+        "                   put on or taken off, refused by a full bag, a stack at 9999\n"
         "  [demo] ...       the effect demonstration scene (--scene 7): the effect shown, shots\n"
         "                   and what they hit, hit effects removed, the frame-time text\n"
         "  summary: ...     frames run, messages handled and units seen, at the end\n"
