@@ -19,5 +19,8 @@ void build_battle_weather_and_camera(engine::Scene& scene, engine::Object& hud,
                                      engine::Object& camera);
 // The local player's controls: joystick, run button, and what the local player needs.
 void build_battle_player_controls(engine::Scene& scene, engine::Object& controls);
+// The match end on the screens' canvas: quit window, result window, the die screen's result,
+// and the link of the battle's returns to the start routing.
+void build_battle_match_end(engine::Scene& scene, engine::Object& screens);
 
 }  // namespace scenes

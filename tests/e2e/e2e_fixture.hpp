@@ -20,11 +20,15 @@
 #include "battle/main_title.hpp"
 #include "e2e/relay.hpp"
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/testing.hpp"
 #include "engine/time.hpp"
+#include "lobby/load_main.hpp"
 #include "player/my_player.hpp"
+#include "record/stored_keys.hpp"
+#include "scenes/scenes.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
@@ -114,10 +118,13 @@ class Battle {
                          "links.store_android=https://store.example/android",
                          "links.store_ios=https://store.example/ios"};
         c.assignments.insert(c.assignments.end(), o.settings.begin(), o.settings.end());
+        // Straight into the battle, as a player past the tutorial whom the lobby sent there.
+        c.scene = scenes::kBattleScene;
         client_ = std::make_unique<app::Client>(c);
         std::string error;
         if (!client_->start(&error))
             throw std::runtime_error(error);
+        engine::prefs().set_int(record::StoredKey::Tuto, lobby::kTutorialDone);
     }
     ~Battle() {
         if (client_)
