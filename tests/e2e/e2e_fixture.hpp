@@ -50,6 +50,8 @@ inline constexpr std::int16_t OBJECT_DIE = 4126;
 inline constexpr std::int16_t HPUP = 4136;
 inline constexpr std::int16_t ROOM_EXIT_OTHER = 4113;
 inline constexpr std::int16_t USEROBJ_OUT = 4143;
+inline constexpr std::int16_t RANK_ME = 4145;
+inline constexpr std::int16_t EXIT_GAME = 4147;
 }  // namespace id
 
 inline constexpr float kFrame = 1.0f / 60.0f;
@@ -84,6 +86,13 @@ struct BattleOptions {
     // No server at all: the client is pointed at a port where nothing listens.
     bool no_server = false;
     std::vector<std::string> settings;
+    // The whole game from its start scene with a fresh profile, rather than straight into
+    // the battle as a player past the tutorial.
+    bool from_start = false;
+    // The client plays by itself (app::ClientOptions).
+    bool autoplay = false;
+    double battle_seconds = 30;
+    int rounds = 0;
 
     static BattleOptions server(std::vector<std::string> args) {
         BattleOptions o;
@@ -118,13 +127,18 @@ class Battle {
                          "links.store_android=https://store.example/android",
                          "links.store_ios=https://store.example/ios"};
         c.assignments.insert(c.assignments.end(), o.settings.begin(), o.settings.end());
+        c.autoplay = o.autoplay;
+        c.battle_seconds = o.battle_seconds;
+        c.rounds = o.rounds;
         // Straight into the battle, as a player past the tutorial whom the lobby sent there.
-        c.scene = scenes::kBattleScene;
+        if (!o.from_start)
+            c.scene = scenes::kBattleScene;
         client_ = std::make_unique<app::Client>(c);
         std::string error;
         if (!client_->start(&error))
             throw std::runtime_error(error);
-        engine::prefs().set_int(record::StoredKey::Tuto, lobby::kTutorialDone);
+        if (!o.from_start)
+            engine::prefs().set_int(record::StoredKey::Tuto, lobby::kTutorialDone);
     }
     ~Battle() {
         if (client_)
