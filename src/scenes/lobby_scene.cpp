@@ -158,7 +158,9 @@ void build_status_panel(engine::Scene& scene, engine::Transform& canvas) {
     panel->ExpSlider = add_ui_slider(scene, "ExpSlider", o->transform());
 }
 
-void build_server_list(engine::Scene& scene, engine::Transform& canvas, engine::Button& opener) {
+// The server list, opened by `opener`; the sets' menu `sets` stands aside while it is open.
+void build_server_list(engine::Scene& scene, engine::Transform& canvas, engine::Button& opener,
+                       lobby::StartMenuActive& sets) {
     engine::Object* list = add_panel(scene, kServerListObject, canvas, false);
     add_caption(scene, "Title", list->transform(), kSelectServerMsg);
     auto* chooser = list->add_component<lobby::Selectserver>();
@@ -174,21 +176,24 @@ void build_server_list(engine::Scene& scene, engine::Transform& canvas, engine::
         add_caption(scene, "Description", t, e.description);
         bind_click(*entry, *chooser,
                    [index = static_cast<int>(i)](lobby::Selectserver& s) { s.OnchangeVal(index); });
+        bind_click(*entry, sets, [](lobby::StartMenuActive& m) { m.ActiveBool(false); });
         chooser->btnarray.emplace_back(entry);
     }
     click_shows(opener, *list);
+    bind_click(opener, sets, [](lobby::StartMenuActive& m) { m.ActiveBool(true); });
 }
 
 // The home tab: the server choice, the four starting sets and the start without one.
 void build_home(engine::Scene& scene, engine::Object& home, engine::Transform& canvas,
                 lobby::StartMainCam& frame) {
     engine::Transform& t = home.transform();
-    build_server_list(scene, canvas,
-                      *add_ui_button(scene, kServerButtonObject, t, kSelectServerMsg));
+    engine::Button* servers = add_ui_button(scene, kServerButtonObject, t, kSelectServerMsg);
     bind_click(*add_ui_button(scene, kGameStartButtonObject, t, kDepartMsg), frame,
                [](lobby::StartMainCam& f) { f.GameStart(); });
 
     engine::Object* shop_object = add_panel(scene, "ItemShop", t);
+    build_server_list(scene, canvas, *servers,
+                      *shop_object->add_component<lobby::StartMenuActive>());
     add_caption(scene, "Title", shop_object->transform(), kPurchaseMsg);
     add_caption(scene, "Note", shop_object->transform(), kStartsAfterPurchaseMsg);
     auto* shop = shop_object->add_component<lobby::ItemShopManager>();
@@ -282,6 +287,8 @@ engine::Object* build_sound(engine::Scene& scene, std::string_view name, std::st
 
 void build_lobby(engine::Scene& scene) {
     engine::Transform& canvas = build_canvas(scene);
+    // The start-up size holds again after a battle.
+    scene.create_object("StartResolution")->add_component<lobby::StartResolution>();
     canvas.object().add_component<lobby::MainMenuActive>()->MainMenu =
         canvas.object().get_component<engine::Canvas>();
 

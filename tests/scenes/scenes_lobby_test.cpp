@@ -101,6 +101,7 @@ TEST_F(LobbyScenes, TheLobbyHoldsItsFrameWindowsTabsAndLoader) {
     EXPECT_NE(engine::find_object_of_type<lobby::MainMenuActive>(true), nullptr);
     EXPECT_NE(engine::find_object_of_type<lobby::NickSetting>(true), nullptr);
     EXPECT_NE(engine::find_object_of_type<lobby::WebPageMove>(true), nullptr);
+    EXPECT_NE(engine::find_object_of_type<lobby::StartResolution>(true), nullptr);
 
     // Six tabs, the home tab open; four sets with their prices and captions.
     const auto* frame = engine::find_object_of_type<lobby::StartMainCam>(true);
@@ -126,7 +127,10 @@ TEST_F(LobbyScenes, TheLobbyHoldsItsFrameWindowsTabsAndLoader) {
 TEST_F(LobbyScenes, TheServerListsSixEntriesAndTheLastNeverOpens) {
     ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 20));
     load(scenes::kLobbyScene);
+    engine::Object* sets = named("ItemShop");
+    ASSERT_NE(sets->get_component<lobby::StartMenuActive>(), nullptr);
     named(scenes::kServerButtonObject)->get_component<engine::Button>()->press();
+    EXPECT_FALSE(sets->active_self()) << "the sets stand aside while the list is open";
     engine::testing::step_frames(2);
     const auto* chooser = engine::find_object_of_type<lobby::Selectserver>();
     ASSERT_NE(chooser, nullptr);
@@ -139,6 +143,9 @@ TEST_F(LobbyScenes, TheServerListsSixEntriesAndTheLastNeverOpens) {
         chooser->btnarray[0].get()->object().get_components_in_children<engine::Text>(true);
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(first[1]->text(), "Under Level 10");
+    chooser->btnarray[4].get()->press();
+    EXPECT_TRUE(sets->active_self());
+    EXPECT_FALSE(named(scenes::kServerListObject)->active_self());
 }
 
 TEST_F(LobbyScenes, BattleScenesHoldTheMatchEndAndLinkTheirReturnsToTheRouting) {
