@@ -18,8 +18,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kBackKey = "Escape";
-
 // Steps of a lobby visit and of a battle.
 enum LobbyStep { open_servers, choose_server, buy_or_start, start_without_set, departing };
 enum BattleStep { playing, quitting, looking_at_result, leaving };
@@ -108,7 +106,7 @@ void LoopAutoPlay::lobby() {
         if (engine::Object* quit = on_view(scenes::kLobbyQuitObject)) {
             press_in(*quit, scenes::kYesButtonObject);
         } else {
-            engine::input().queue_key_tap(kBackKey);
+            engine::input().queue_key_tap(engine::kBackKey);
         }
         return;
     }
@@ -178,7 +176,7 @@ void LoopAutoPlay::battle() {
     // A player who died watches on until the battle time is up, then opens the die
     // screen's result; a living one quits with the back key.
     if (!press(on_view(scenes::kDieResultButtonObject)))
-        engine::input().queue_key_tap(kBackKey);
+        engine::input().queue_key_tap(engine::kBackKey);
     step_ = quitting;
 }
 

@@ -25,13 +25,6 @@ namespace {
 using record::SecurityPlayerPrefs;
 namespace key = record::StoredKey;
 
-constexpr const char* kBackKey = "Escape";
-
-void set_text(const engine::Ref<engine::Text>& text, std::string_view value) {
-    if (engine::Text* t = text.get())
-        t->set_text(value);
-}
-
 // The scene whose match has been paid out. Scene ids are never reused, so a new battle
 // (or the same map loaded again) pays once more.
 std::uint64_t& paid_scene() {
@@ -94,7 +87,7 @@ std::string quit_window_text(std::int32_t dead) {
 // ---- QuitManager ------------------------------------------------------------------------
 
 void QuitManager::update() {
-    if (!engine::input().get_key_down(kBackKey))
+    if (!engine::input().get_key_down(engine::kBackKey))
         return;
     if (engine::Object* window = QuitWindow.get())
         window->set_active(true);
@@ -114,7 +107,7 @@ engine::Signal<const std::string&>& QuitWindow::shown() {
 
 void QuitWindow::on_enable() {
     const std::string text = quit_window_text(SecurityPlayerPrefs::GetInt(key::dead, 1));
-    set_text(msgText, text);
+    engine::set_text(msgText, text);
     shown().invoke(text);
 }
 
@@ -127,17 +120,20 @@ engine::Signal<const MatchResult&>& RestartGame::shown() {
 
 void RestartGame::RandMsg() {
     const MatchResult standing = current_standing();
-    set_text(RandMsgText, record::LanguageMgr::GetMsg(standing.remark));
+    engine::set_text(RandMsgText, record::LanguageMgr::GetMsg(standing.remark));
 }
 
 void RestartGame::on_enable() {
     MatchResult result = current_standing();
-    set_text(RandMsgText, record::LanguageMgr::GetMsg(result.remark));
-    set_text(IDText, SecurityPlayerPrefs::GetString(key::ID, "???"));
-    set_text(RankText, fmt::format("{} #{}", record::LanguageMgr::GetMsg(kRankMsg), result.rank));
-    set_text(killText, fmt::format("{} {}", record::LanguageMgr::GetMsg(kKillMsg), result.kills));
-    set_text(RewardText, fmt::format(" {}", result.points));
-    set_text(TotalRankText, fmt::format("<color=yellow>#{}</color>/{}", result.rank, result.total));
+    engine::set_text(RandMsgText, record::LanguageMgr::GetMsg(result.remark));
+    engine::set_text(IDText, SecurityPlayerPrefs::GetString(key::ID, "???"));
+    engine::set_text(RankText,
+                     fmt::format("{} #{}", record::LanguageMgr::GetMsg(kRankMsg), result.rank));
+    engine::set_text(killText,
+                     fmt::format("{} {}", record::LanguageMgr::GetMsg(kKillMsg), result.kills));
+    engine::set_text(RewardText, fmt::format(" {}", result.points));
+    engine::set_text(TotalRankText,
+                     fmt::format("<color=yellow>#{}</color>/{}", result.rank, result.total));
 
     pay_out(result);
 

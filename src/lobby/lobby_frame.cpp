@@ -23,13 +23,6 @@ using record::LanguageMgr;
 using record::SecurityPlayerPrefs;
 namespace key = record::StoredKey;
 
-constexpr const char* kBackKey = "Escape";
-
-void set_text(const engine::Ref<engine::Text>& text, std::string_view value) {
-    if (engine::Text* t = text.get())
-        t->set_text(value);
-}
-
 void open_link(std::string_view setting) {
     engine::load_default_settings();
     const std::string url = engine::settings().get_string(setting);
@@ -72,15 +65,15 @@ void LobbyManager::start() {
 }
 
 void LobbyManager::update() {
-    if (!engine::input().get_key_down(kBackKey))
+    if (!engine::input().get_key_down(engine::kBackKey))
         return;
     if (engine::Object* quit = QuitBtn.get())
         quit->set_active(true);
 }
 
 void LobbyManager::RefreshUI() {
-    set_text(IronText, std::to_string(SecurityPlayerPrefs::GetInt(key::Iron, 0)));
-    set_text(GoldText, std::to_string(SecurityPlayerPrefs::GetInt(key::Gold, 0)));
+    engine::set_text(IronText, std::to_string(SecurityPlayerPrefs::GetInt(key::Iron, 0)));
+    engine::set_text(GoldText, std::to_string(SecurityPlayerPrefs::GetInt(key::Gold, 0)));
     refreshed().invoke();
 }
 
@@ -104,7 +97,7 @@ void LobbyMsg::awake() {
 void LobbyMsg::OnTextMsg(std::string_view msg) {
     if (engine::Object* popup = Msgbtn.get())
         popup->set_active(true);
-    set_text(msgtex, msg);
+    engine::set_text(msgtex, msg);
     shown().invoke(std::string(msg));
 }
 
@@ -117,26 +110,26 @@ void LobbyMsg::GameFailed() {
 void LobbyStatePrint::RankUpdate() {
     const std::int32_t rank = SecurityPlayerPrefs::GetInt(key::MyRank, 0);
     if (rank == 0) {
-        set_text(RankText, fmt::format("{} {}", LanguageMgr::GetMsg(kRankMsg),
-                                       LanguageMgr::GetMsg(kUnregisteredMsg)));
+        engine::set_text(RankText, fmt::format("{} {}", LanguageMgr::GetMsg(kRankMsg),
+                                               LanguageMgr::GetMsg(kUnregisteredMsg)));
         return;
     }
-    set_text(RankText, fmt::format("{} {}{}", LanguageMgr::GetMsg(kRankMsg), rank,
-                                   LanguageMgr::GetMsg(kRankSuffixMsg)));
+    engine::set_text(RankText, fmt::format("{} {}{}", LanguageMgr::GetMsg(kRankMsg), rank,
+                                           LanguageMgr::GetMsg(kRankSuffixMsg)));
 }
 
 void LobbyStatePrint::OnRefresh() {
     RankUpdate();
     const std::int32_t level = SecurityPlayerPrefs::GetInt(key::LV, 1);
-    set_text(LevelText, world::level_text(level));
+    engine::set_text(LevelText, world::level_text(level));
     const std::int32_t need = GetMaxExp(level);
     const std::int32_t exp = SecurityPlayerPrefs::GetInt(key::EXP, 0);
     if (engine::Slider* slider = ExpSlider.get()) {
         slider->set_max_value(static_cast<float>(need));
         slider->set_value(static_cast<float>(exp));
     }
-    set_text(ExpText, world::exp_text(static_cast<float>(exp), static_cast<float>(need)));
-    set_text(IDText, SecurityPlayerPrefs::GetString(key::ID, "???"));
+    engine::set_text(ExpText, world::exp_text(static_cast<float>(exp), static_cast<float>(need)));
+    engine::set_text(IDText, SecurityPlayerPrefs::GetString(key::ID, "???"));
 }
 
 std::int32_t LobbyStatePrint::GetMaxExp(std::int32_t iLevel) {
@@ -151,8 +144,8 @@ void ResenWindow::on_enable() {
         object().set_active(false);
         return;
     }
-    set_text(leveltext, fmt::format("LV.{}-> LV.{}", level, record::penalty_level(level)));
-    set_text(BtnPricetext, std::to_string(level));
+    engine::set_text(leveltext, fmt::format("LV.{}-> LV.{}", level, record::penalty_level(level)));
+    engine::set_text(BtnPricetext, std::to_string(level));
 }
 
 void ResenWindow::OnClickResen() {

@@ -17,6 +17,7 @@
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
 #include "lobby/game_start.hpp"
+#include "lobby/lobby_fixture.hpp"
 #include "lobby/lobby_frame.hpp"
 #include "record/language_mgr.hpp"
 #include "scenes/scenes.hpp"
@@ -26,12 +27,7 @@ namespace {
 class ScreenWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        scenes::register_all();
+        lobby_test::fresh_engine();
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kLobbyScene));
         watch = std::make_unique<app::ScreenWatch>();
     }

@@ -13,6 +13,7 @@
 #include "engine/time.hpp"
 #include "lobby_fixture.hpp"
 #include "record/state_id.hpp"
+#include "support/durable_store.hpp"
 
 namespace lobby_test {
 namespace {
@@ -212,17 +213,7 @@ TEST_F(LobbyTest, ARefusedSilverWriteSellsNothing) {
     EXPECT_EQ(text_of(lobby::LobbyManager::current->IronText), "0");
 }
 
-// A store that keeps, like a device, only what a save made durable.
-class DurableStore final : public engine::PreferenceStore {
-  public:
-    std::map<std::string, Value, std::less<>> durable;
-
-  protected:
-    bool persist(const std::map<std::string, Value, std::less<>>& values, std::string&) override {
-        durable = values;
-        return true;
-    }
-};
+using test_support::DurableStore;
 
 class Reopened final : public engine::PreferenceStore {
   public:

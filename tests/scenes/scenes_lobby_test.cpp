@@ -18,6 +18,7 @@
 #include "engine/ui.hpp"
 #include "lobby/game_start.hpp"
 #include "lobby/load_main.hpp"
+#include "lobby/lobby_fixture.hpp"
 #include "lobby/lobby_frame.hpp"
 #include "lobby/menus.hpp"
 #include "lobby/options.hpp"
@@ -34,14 +35,7 @@ namespace {
 
 class LobbyScenes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        scenes::register_all();
-    }
+    void SetUp() override { lobby_test::fresh_engine(); }
     void TearDown() override { engine::testing::reset_engine(); }
 
     static void load(int index) {
