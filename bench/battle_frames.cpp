@@ -28,6 +28,7 @@
 #include "net/event_manager.hpp"
 #include "net/packet.hpp"
 #include "ratio.hpp"
+#include "scenes/scenes.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
@@ -65,6 +66,7 @@ struct Crowd {
         o.memory_profile = true;
         o.quiet = true;
         o.assignments = {"battle.port=" + *port};
+        o.scene = scenes::kBattleScene;
         client = std::make_unique<app::Client>(o);
         std::string error;
         if (!client->start(&error))

@@ -27,6 +27,9 @@
 
 namespace engine {
 
+// The phone's back key.
+inline constexpr std::string_view kBackKey = "Escape";
+
 class Input {
   public:
     Input();

@@ -153,6 +153,12 @@ class Text : public Graphic {
     int font_size_ = 14;
 };
 
+// Writes `value` into a window's text field, when the field is set and still there.
+inline void set_text(const Ref<Text>& text, std::string_view value) {
+    if (Text* t = text.get())
+        t->set_text(value);
+}
+
 class Image : public Graphic {
   public:
     // The sprite's name; empty for none.

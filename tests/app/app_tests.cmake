@@ -13,3 +13,9 @@ if(TARGET ironmere_app AND TARGET ironmere_battle_server_lib)
     DEPS ironmere_app ironmere_battle_server_lib
     LABELS threads)
 endif()
+# The console view of the lobby, its windows, the loading screen and the result.
+if(TARGET ironmere_app)
+  ironmere_test(app_screen_watch_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_watch_test.cpp
+    DEPS ironmere_app)
+endif()

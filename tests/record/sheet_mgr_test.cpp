@@ -20,21 +20,11 @@
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
+#include "support/durable_store.hpp"
 
 namespace {
 
-// Keeps a copy of what each save made durable, so a test can see what a crash right after
-// the save would have left behind.
-class RecordingStore final : public engine::PreferenceStore {
-  public:
-    std::map<std::string, Value, std::less<>> durable;
-
-  protected:
-    bool persist(const std::map<std::string, Value, std::less<>>& values, std::string&) override {
-        durable = values;
-        return true;
-    }
-};
+using RecordingStore = test_support::DurableStore;
 
 class SheetTest : public ::testing::Test {
   protected:
