@@ -1,7 +1,7 @@
 // Arbitrary message frames from the battle server through the battle session's dispatcher,
 // in a battle scene with units of every kind present (the local player among them, players
-// with their chat) and the HUD's panels the dispatcher feeds (messages, tips, ranking,
-// minimap, weather). The
+// with their chat and equipment) and the HUD's panels the dispatcher feeds (messages, tips,
+// ranking, minimap, weather, the backpack). The
 // session has no connection (an unknown server index), so what it would send fails the way
 // a broken connection does; game time stands, so nothing scheduled runs and the scene stays.
 
@@ -23,6 +23,8 @@
 #include "net/packet.hpp"
 #include "player/my_player.hpp"
 #include "record/security_player_prefs.hpp"
+#include "scenes/battle_parts.hpp"
+#include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/minimap.hpp"
@@ -41,8 +43,10 @@ engine::Template unit_template(const char* name, bool chat = false) {
                                 o->add_component<world::ObjectState>();
                                 o->add_component<engine::Animator>();
                                 o->add_component<engine::NavMeshAgent>();
-                                if (chat)
+                                if (chat) {
                                     battle::add_player_chat(*o);
+                                    scenes::add_character_equipment(*o);
+                                }
                                 return o;
                             }};
 }
@@ -120,6 +124,7 @@ Scene build() {
             map->EnemyList.emplace_back(engine::create_object("Marker")->transform());
         engine::create_object("Weather")->add_component<world::Weather>();
     }
+    scenes::build_battle_backpack(engine::active_scene(), *canvas);
     engine::Object* o = engine::create_object("CMainTitle");
     {
         engine::DeferredWake wait;

@@ -1,14 +1,24 @@
 #include "app/autoplay.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/math.hpp"
+#include "engine/render.hpp"
 #include "engine/time.hpp"
+#include "engine/ui.hpp"
+#include "items/inven_manager.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
+#include "world/item_numbers.hpp"
+#include "world/local_player.hpp"
+#include "world/unit_kinds.hpp"
+#include "world/weather.hpp"
 
 namespace app {
 
@@ -21,7 +31,116 @@ constexpr std::array<std::string_view, 6> kLines = {"hello",
                                                     "follow me",
                                                     "gg"};
 
+using world::ItemType;
+
+// The best first: what fills the hunger gauge most.
+constexpr std::array<ItemType, 3> kFood = {ItemType::COOKEDMEAT, ItemType::RAWMEAT, ItemType::LEAF};
+constexpr std::array<ItemType, 2> kBonfires = {ItemType::CAMPFIRE2, ItemType::CAMPFIRE};
+constexpr int kBestAxe = 5;
+
+// A finger's tap on the middle of a slot, through the scene's event system.
+void tap(const items::itemSlot& slot) {
+    engine::EventSystem* events = engine::EventSystem::current();
+    const engine::RectTransform* rect = slot.get_component<engine::RectTransform>();
+    if (events == nullptr || rect == nullptr)
+        return;
+    const std::vector<engine::Vector3> corners = rect->world_corners();
+    const engine::Vector2 middle{(corners[0].x + corners[2].x) * 0.5f,
+                                 (corners[0].y + corners[2].y) * 0.5f};
+    events->pointer_down(middle);
+    events->pointer_up(middle);
+}
+
+// The first slot holding one of `types`, in their order.
+template <std::size_t N>
+const items::itemSlot* first_held(const items::InvenManager& bag,
+                                  const std::array<ItemType, N>& types) {
+    for (ItemType type : types) {
+        if (const items::itemSlot* slot = bag.FindItem(type))
+            return slot;
+    }
+    return nullptr;
+}
+
+// The stick that walks the player along a direction on the ground: the player turns the
+// stick by the camera's heading, so the stick is the direction turned back by it (the
+// heading mirrored).
+engine::Vector2 stick_towards(engine::Vector3 direction) {
+    const engine::Camera* camera = engine::Camera::main();
+    const engine::Vector3 forward =
+        camera != nullptr ? camera->transform().forward() : engine::axis_forward;
+    const engine::Vector3 stick = player::JoystickToEvents::DoDir(
+        engine::Vector3(-forward.x, 0.0f, forward.z), engine::Vector2(direction.x, direction.z));
+    return engine::normalized(engine::Vector2(stick.x, stick.z));
+}
+
+bool is_night() {
+    const world::Weather* weather = world::Weather::current.get();
+    return weather != nullptr && !weather->IsSunMoon;
+}
+
 }  // namespace
+
+std::optional<AutoPlay::Walk> AutoPlay::walk_to_resource(const player::MyPlayer& me) const {
+    const world::BattleManager* registry = world::BattleManager::current.get();
+    if (registry == nullptr)
+        return std::nullopt;
+    const engine::Vector3 here = me.transform().position();
+    const world::NetworkObj* best = nullptr;
+    float best_distance = world::NetworkObj::kEnemySearchDistance;
+    for (const engine::Ref<world::NetworkObj>& ref : registry->GetPlayerList()) {
+        const world::NetworkObj* unit = ref.get();
+        if (unit == nullptr || unit->ObjType != world::kKindResource || unit->DeadMode ||
+            me.strike_refusal(*unit) != 0) {
+            continue;
+        }
+        const float d = engine::distance(unit->transform().position(), here);
+        if (d < best_distance) {
+            best_distance = d;
+            best = unit;
+        }
+    }
+    if (best == nullptr)
+        return std::nullopt;
+    engine::Vector3 direction = best->transform().position() - here;
+    direction.y = 0.0f;
+    if (engine::length(direction) <= kReachDistance)
+        return Walk{stick_towards(direction), 0.0};
+    const double seconds =
+        (best_distance - kReachDistance) / static_cast<double>(player::MyPlayer::kWalkSpeed);
+    return Walk{stick_towards(direction), std::min(seconds, kWalkSeconds)};
+}
+
+void AutoPlay::use_bag(const player::MyPlayer& me) {
+    const items::InvenManager* bag = items::InvenManager::current.get();
+    if (bag == nullptr)
+        return;
+    if (std::int64_t{me.GetMana()} * 10 < std::int64_t{me.GetMaxmana()} * kHungryTenths) {
+        if (const items::itemSlot* food = first_held(*bag, kFood)) {
+            tap(*food);
+            return;
+        }
+    }
+    for (int axe = kBestAxe; axe >= 1; --axe) {
+        const auto type = world::equipment_item_type(world::kWeaponSlot, axe);
+        const items::itemSlot* slot = type ? bag->FindItem(*type) : nullptr;
+        if (slot == nullptr)
+            continue;
+        if (me.worn(world::kWeaponSlot) != axe) {
+            tap(*slot);
+            return;
+        }
+        break;
+    }
+    if (!is_night()) {
+        bonfire_this_night_ = false;
+    } else if (!bonfire_this_night_) {
+        if (const items::itemSlot* fire = first_held(*bag, kBonfires)) {
+            bonfire_this_night_ = true;
+            tap(*fire);
+        }
+    }
+}
 
 void AutoPlay::after_frame() {
     world::BattleManager* registry = world::BattleManager::current.get();
@@ -36,14 +155,30 @@ void AutoPlay::after_frame() {
         if (walking_) {
             registry->MoveEnd();
             registry->AttackClick();
-            next_action_ = now + kFightSeconds;
+            const world::LocalPlayer* me = registry->myPlayer.get();
+            const world::NetworkObj* target = me != nullptr ? me->target_unit() : nullptr;
+            const bool gathering = target != nullptr && target->ObjType == world::kKindResource;
+            next_action_ = now + (gathering ? kGatherSeconds : kFightSeconds);
         } else {
-            const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
             registry->MoveBegin();
-            registry->JoyStickMove(engine::Vector2(std::cos(angle), std::sin(angle)));
-            next_action_ = now + kWalkSeconds;
+            double seconds = kWalkSeconds;
+            const player::MyPlayer* me = player::local_player();
+            if (const std::optional<Walk> walk =
+                    me != nullptr ? walk_to_resource(*me) : std::nullopt) {
+                registry->JoyStickMove(walk->stick);
+                seconds = walk->seconds;
+            } else {
+                const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
+                registry->JoyStickMove(engine::Vector2(std::cos(angle), std::sin(angle)));
+            }
+            next_action_ = now + seconds;
         }
         walking_ = !walking_;
+    }
+    if (now >= next_bag_) {
+        next_bag_ = now + kBagSeconds;
+        if (const player::MyPlayer* me = player::local_player())
+            use_bag(*me);
     }
     if (now >= next_chat_) {
         const std::size_t i =

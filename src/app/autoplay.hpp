@@ -1,11 +1,20 @@
 #pragma once
-// A player that plays by itself, for local play with more than one client: it walks in a
-// random direction for a while, stops and attacks the nearest enemy, and now and then says
-// something in the chat. It drives the same controls the on-screen joystick and buttons
-// drive. Main thread only.
+// A player that plays by itself, for local play with more than one client: it walks towards
+// the nearest world resource its tool can gather (in a random direction when there is none)
+// for a while, stops and attacks the nearest enemy (a resource for longer), and now and then
+// says something in the chat. It drives the same controls the on-screen joystick and buttons
+// drive, and taps the backpack's slots as a finger would: it eats when hungry, wears the
+// best axe it holds and places a bonfire at night. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <random>
+
+#include "engine/math.hpp"
+
+namespace player {
+class MyPlayer;
+}
 
 namespace app {
 
@@ -17,14 +26,35 @@ class AutoPlay {
 
     static constexpr double kWalkSeconds = 2.0;
     static constexpr double kFightSeconds = 1.5;
+    // A world resource as the target is struck for longer: gathering takes a few strikes.
+    static constexpr double kGatherSeconds = 6.0;
     static constexpr double kChatSeconds = 9.0;
+    // Seconds between two looks into the backpack; at most one tap each time.
+    static constexpr double kBagSeconds = 1.0;
+    // Hungry: the hunger gauge below this share of its maximum, in tenths.
+    static constexpr std::int64_t kHungryTenths = 7;
+
+    // Close enough to strike a resource.
+    static constexpr float kReachDistance = 1.5f;
 
   private:
+    struct Walk {
+        engine::Vector2 stick;
+        double seconds;
+    };
+    // Where the nearest resource the player can gather lies, and how long the walk there
+    // takes (at most kWalkSeconds); nothing when none is within the search distance.
+    std::optional<Walk> walk_to_resource(const player::MyPlayer& me) const;
+    // One tap on the backpack, when it has something to do.
+    void use_bag(const player::MyPlayer& me);
+
     std::mt19937 rng_;
     bool walking_ = false;
     double next_action_ = 0.0;
     double next_chat_ = 0.0;
     bool chat_started_ = false;
+    double next_bag_ = 0.0;
+    bool bonfire_this_night_ = false;
 };
 
 }  // namespace app

@@ -187,6 +187,7 @@ void Client::step(float dt) {
     ++frames_;
     report_scene();
     watch_.after_frame();
+    bag_watch_.after_frame();
     demo_watch_.after_frame();
     if (autoplay_)
         autoplay_->after_frame();

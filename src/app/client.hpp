@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bag_watch.hpp"
 #include "app/battle_watch.hpp"
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
@@ -75,6 +76,7 @@ class Client {
 
     ClientOptions options_;
     BattleWatch watch_;
+    BagWatch bag_watch_;
     DemoWatch demo_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;
     std::int64_t frames_ = 0;

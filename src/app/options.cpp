@@ -67,8 +67,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         ->check(CLI::IsMember({"ko", "ja", "en"}));
     cli.add_flag("--quiet", opt.quiet, "print only errors");
     cli.add_flag("--autoplay", opt.autoplay,
-                 "play by itself: walk, attack and chat (a second player); in the effect demo, "
-                 "browse and fire");
+                 "play by itself: walk, gather, attack, chat and use the backpack (a second "
+                 "player); in the effect demo, browse and fire");
     cli.add_option("--seed", opt.seed, "seed of the game's random choices")->capture_default_str();
     cli.add_option("--rate", opt.rate, "frames per second")
         ->check(engine::finite_number(1.0, 1000.0))

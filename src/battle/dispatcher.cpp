@@ -10,15 +10,20 @@
 #include <limits>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "battle/chat.hpp"
 #include "battle/dispatcher_reader.hpp"
 #include "battle/dispatcher_rewards.hpp"
 #include "battle/items.hpp"
 #include "battle/main_title.hpp"
+#include "engine/log.hpp"
+#include "items/inven_manager.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
+#include "world/charactor_equip.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/items.hpp"
 #include "world/minimap.hpp"
@@ -46,15 +51,6 @@ constexpr std::int32_t kPlayerKillTrophy = 15;
 // Rows of the ranking within this many points below the own points show on the minimap.
 constexpr std::int64_t kMinimapPointWindow = 50;
 
-// Equipment slots and the highest item number each takes (weapon, coat, armour, helmet,
-// skin).
-constexpr std::int32_t kEquipSlots = 5;
-constexpr std::int32_t kMaxEquipItem[kEquipSlots] = {10, 4, 5, 5, 14};
-
-bool equip_in_range(std::int32_t slot, std::int32_t item) {
-    return slot >= 0 && slot < kEquipSlots && item >= 0 && item <= kMaxEquipItem[slot];
-}
-
 BattleManager* registry() {
     return BattleManager::current.get();
 }
@@ -68,6 +64,11 @@ NetworkObj* find_unit(std::int32_t sn) {
 bool is_own_sn(std::int32_t sn) {
     const BattleManager* r = registry();
     return r != nullptr && r->m_MySN == sn;
+}
+
+// What a unit wears, or nullptr.
+world::CharactorEquip* equipment_of(NetworkObj* unit) {
+    return unit != nullptr ? unit->get_component<world::CharactorEquip>() : nullptr;
 }
 
 // The chat bubble and name label a unit carries, or nullptr.
@@ -364,8 +365,10 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         } else if (kind == world::kKindMonster) {
             add_exp(kill_experience(level));
             const MonsterReward& reward = monster_reward(level);
-            for (const RewardItem& item : reward.item_list())
-                world::backpack_receiver()(item.type, item.count);
+            for (const RewardItem& item : reward.item_list()) {
+                if (items::InvenManager* bag = items::InvenManager::current.get())
+                    bag->GetItem(item.type, item.count);
+            }
             if (reward.extra_exp > 0)
                 add_exp(reward.extra_exp);
             if (reward.trophy >= 0)
@@ -396,28 +399,26 @@ void CMainTitle::recv_item_equip(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::int32_t slot = in.pop_byte();
     const std::int32_t item = in.pop_byte();
-    NetworkObj* unit = find_unit(sn);
-    if (unit == nullptr || !equip_in_range(slot, item))
+    // The equipment checks the item number against what the slot holds.
+    if (slot >= world::kEquipSlots) {
+        engine::log_warning(
+            fmt::format("ITEM_EQUIP_REQ for unit {}: there is no equipment slot {}", sn, slot));
         return;
-    equipment_visuals()(*unit, slot, item);
+    }
+    if (world::CharactorEquip* equipment = equipment_of(find_unit(sn)))
+        equipment->OnUpdateItem(slot, item);
 }
 
 void CMainTitle::recv_item_equip_all(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
-    std::int32_t items[kEquipSlots];
-    for (std::int32_t& item : items)
+    std::int32_t worn[world::kEquipSlots];
+    for (std::int32_t& item : worn)
         item = in.pop_byte();
-    NetworkObj* unit = find_unit(sn);
-    if (unit == nullptr)
-        return;
-    const engine::Ref<NetworkObj> ref(unit);
-    for (std::int32_t slot = 0; slot < kEquipSlots; ++slot) {
-        NetworkObj* u = ref.get();
-        if (u == nullptr)
-            return;
-        // A unit without equipment visuals takes none of the slots.
-        if (equip_in_range(slot, items[slot]) && !equipment_visuals()(*u, slot, items[slot]))
-            return;
+    // A unit without equipment takes none of the slots; each slot checks its own number.
+    const engine::Ref<world::CharactorEquip> equipment(equipment_of(find_unit(sn)));
+    for (std::int32_t slot = 0; slot < world::kEquipSlots; ++slot) {
+        if (world::CharactorEquip* e = equipment.get())
+            e->OnUpdateItem(slot, worn[slot]);
     }
 }
 

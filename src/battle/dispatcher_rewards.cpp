@@ -7,6 +7,8 @@ namespace battle {
 
 namespace {
 
+using enum world::ItemType;
+
 constexpr MonsterReward row(std::array<RewardItem, 3> items, int n, int exp, int trophy, int tip) {
     MonsterReward r;
     r.items = items;

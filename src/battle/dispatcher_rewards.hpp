@@ -6,19 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "world/item_numbers.hpp"
+
 namespace battle {
 
-// Item numbers of the backpack's catalogue that kills yield.
-inline constexpr int GOLD = 3;
-inline constexpr int DIAMOND = 4;
-inline constexpr int AMETHYST = 5;
-inline constexpr int RAWMEAT = 18;
-inline constexpr int GOBLIN = 20;
-inline constexpr int ORC = 21;
-inline constexpr int OGRE = 22;
-
 struct RewardItem {
-    int type = 0;
+    world::ItemType type = world::ItemType::NULL_ITEM;
     int count = 0;
 };
 

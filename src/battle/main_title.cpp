@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
 #include "engine/time.hpp"
+#include "items/inven_manager.hpp"
 #include "net/client_service.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
@@ -150,7 +151,8 @@ void CMainTitle::InvokeSendInfo() {
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
         protocol::CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
     }
-    starting_items()();
+    if (items::InvenManager* bag = items::InvenManager::current.get())
+        bag->ItemSetting();
     SendTeamInfo();
 }
 

@@ -12,8 +12,9 @@
 
 namespace player {
 
-// The craft list's refresh (what can be made may depend on standing at a fire), which the
-// craft manager connects; nothing happens while it has not.
+// The craft list's refresh (what can be made depends on what the backpack holds and may
+// depend on standing at a fire), which the craft manager connects; nothing happens while it
+// has not.
 engine::Slot<void()>& craft_list_refresh();
 
 class CampFire : public engine::Component {

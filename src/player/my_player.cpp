@@ -15,7 +15,7 @@
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
-#include "world/items.hpp"
+#include "world/item_numbers.hpp"
 #include "world/object_state.hpp"
 #include "world/weather.hpp"
 
@@ -27,7 +27,6 @@ constexpr std::int32_t kHarshServerA = 2;
 constexpr std::int32_t kHarshServerB = 5;
 constexpr std::int32_t kTeamServer = 5;
 constexpr std::int32_t kTeamOnTeamServer = 2;
-constexpr std::uint8_t kSkinSlot = 4;
 
 // The experience that finishes levels 1 to 30.
 constexpr std::array<std::int32_t, 30> kExpTable{
@@ -71,11 +70,6 @@ MyPlayer* local_player() {
     return registry != nullptr ? dynamic_cast<MyPlayer*>(registry->myPlayer.get()) : nullptr;
 }
 
-engine::Slot<void(MyPlayer& player)>& equipment_claim() {
-    static engine::Slot<void(MyPlayer&)> slot;
-    return slot;
-}
-
 void MyPlayer::show_message(int index) {
     world::InfoMsgManager::show(record::LanguageMgr::GetMsg(index));
 }
@@ -110,11 +104,13 @@ void MyPlayer::on_enable() {
 }
 
 void MyPlayer::start() {
-    equipment_claim()(*this);
+    myEquip = get_component<world::CharactorEquip>();
+    if (world::CharactorEquip* equipment = myEquip.get())
+        equipment->IsMine = true;
     // A stored skin outside a byte is not a skin: reported as none.
     const std::int32_t skin = record::SecurityPlayerPrefs::GetInt(record::StoredKey::Equipskin, 0);
     protocol::CPacketSender::ITEM_EQUIP_REQ(
-        kSkinSlot, skin >= 0 && skin <= 255 ? static_cast<std::uint8_t>(skin) : 0);
+        world::kSkinSlot, skin >= 0 && skin <= 255 ? static_cast<std::uint8_t>(skin) : 0);
     invoke_repeating("DeadLoop", 1.0f, 0.5f, [this] { DeadLoop(); });
     AddExp(0);
 }
@@ -213,7 +209,7 @@ void MyPlayer::survival_tick() {
         SetCold(-1);
         SetMana(-1);
     }
-    const int coat = world::local_equipment()(world::kCoatSlot);
+    const int coat = worn(world::kCoatSlot);
     if (IsIncampFire) {
         SetMana(1);
         SetCold(coat + 6);

@@ -42,10 +42,6 @@ class JoystickToEvents {
 // The current registry's local player, when there is one.
 MyPlayer* local_player();
 
-// At start: the equipment visuals on the player's own object take it as the local player's.
-// Nothing happens while the equipment visuals have not connected it.
-engine::Slot<void(MyPlayer& player)>& equipment_claim();
-
 class MyPlayer : public world::LocalPlayer {
   public:
     // Adds the local player's component to `body`: the unit registry's local player factory.
@@ -74,8 +70,9 @@ class MyPlayer : public world::LocalPlayer {
     // sheet, the server index; on server 5 the team report (team 2). A one-game experience
     // boost bought in the lobby is taken for this match and cleared in the store.
     void on_enable() override;
-    // The equipment is claimed, the skin reported, the low-health check scheduled and any
-    // level-up the stored experience already reaches applied.
+    // The equipment of the player's own object is taken as the local player's, the skin
+    // reported, the low-health check scheduled and any level-up the stored experience
+    // already reaches applied.
     void start() override;
     void update() override;
 
@@ -113,6 +110,9 @@ class MyPlayer : public world::LocalPlayer {
     // The hit moment: the skill's cost, the gathering rules, the strike report, then the
     // hit presentation on the target.
     void aniAttack(float timedelay, std::uint8_t Index) override;
+    // The message that refuses a strike at `unit` with the weapon worn (a world resource
+    // the tool cannot gather); 0 when the strike goes through.
+    int strike_refusal(const world::NetworkObj& unit) const;
     // Unused attack forms: att() does nothing; testAtt() runs the area strike on every
     // enemy within 2.5 units.
     void att() {}

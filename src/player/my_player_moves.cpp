@@ -13,7 +13,7 @@
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/battle_manager.hpp"
-#include "world/items.hpp"
+#include "world/item_numbers.hpp"
 #include "world/unit_kinds.hpp"
 
 namespace player {
@@ -21,8 +21,7 @@ namespace player {
 namespace {
 
 constexpr std::uint8_t kSkillIndex = 2;
-// Weapons 6 and up are swords; a resource of level 9 yields to anything.
-constexpr int kFirstSword = 6;
+// A resource of level 9 yields to anything.
 constexpr std::int32_t kLevelAnyTool = 9;
 constexpr std::int32_t kFirstToolLevel = 3;
 
@@ -130,6 +129,21 @@ void MyPlayer::cull_far_units() {
 
 // ---- strikes ----------------------------------------------------------------------------
 
+// Gathering needs the right tool: bare hands and swords reach levels 1, 2 and 9, axe n up to
+// level n + 2 and level 9.
+int MyPlayer::strike_refusal(const world::NetworkObj& unit) const {
+    if (unit.ObjType != world::kKindResource || unit.m_Level < kFirstToolLevel ||
+        unit.m_Level == kLevelAnyTool) {
+        return 0;
+    }
+    const int weapon = worn(world::kWeaponSlot);
+    if (weapon >= world::kFirstSword)
+        return kMsgWrongEquipment;
+    if (static_cast<std::int64_t>(unit.m_Level) >= static_cast<std::int64_t>(weapon) + 3)
+        return kMsgNeedStrongerAxe;
+    return 0;
+}
+
 void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
     if (!target)
         return;
@@ -140,19 +154,9 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
     const world::NetworkObj* unit = target_unit();
     if (unit == nullptr)
         return;
-    // Gathering needs the right tool: bare hands and swords reach levels 1, 2 and 9, axe n
-    // up to level n + 2 and level 9.
-    if (unit->ObjType == world::kKindResource && unit->m_Level >= kFirstToolLevel &&
-        unit->m_Level != kLevelAnyTool) {
-        const int weapon = world::local_equipment()(world::kWeaponSlot);
-        if (weapon >= kFirstSword) {
-            show_message(kMsgWrongEquipment);
-            return;
-        }
-        if (static_cast<std::int64_t>(unit->m_Level) >= static_cast<std::int64_t>(weapon) + 3) {
-            show_message(kMsgNeedStrongerAxe);
-            return;
-        }
+    if (const int refusal = strike_refusal(*unit); refusal != 0) {
+        show_message(refusal);
+        return;
     }
     if (Index == kSkillIndex)
         protocol::CPacketSender::SETHP_SKILL_REQ_SEND(unit->m_SN);

@@ -1,7 +1,9 @@
 #pragma once
 // Pieces of the battle scenes, built by battle_scene.cpp.
 
+#include "engine/math.hpp"
 #include "engine/scene.hpp"
+#include "engine/ui.hpp"
 
 namespace scenes {
 
@@ -19,5 +21,12 @@ void build_battle_weather_and_camera(engine::Scene& scene, engine::Object& hud,
                                      engine::Object& camera);
 // The local player's controls: joystick, run button, and what the local player needs.
 void build_battle_player_controls(engine::Scene& scene, engine::Object& controls);
+// The backpack panel with its 16 slot widgets, bound to the pointer.
+void build_battle_backpack(engine::Scene& scene, engine::Object& hud);
+
+// A rectangle of `size` whose pivot stands at `position` from the point `anchor` of its
+// parent's rectangle.
+engine::RectTransform* add_rect(engine::Object& o, engine::Vector2 anchor, engine::Vector2 position,
+                                engine::Vector2 size);
 
 }  // namespace scenes

@@ -29,15 +29,6 @@ constexpr engine::Vector2 kKnobSize{90.0f, 90.0f};
 constexpr engine::Vector2 kRunButtonPosition{-360.0f, 130.0f};
 constexpr engine::Vector2 kRunButtonSize{120.0f, 120.0f};
 
-engine::RectTransform* add_rect(engine::Object& o, engine::Vector2 anchor, engine::Vector2 position,
-                                engine::Vector2 size) {
-    auto* rect = o.add_component<engine::RectTransform>();
-    rect->set_anchors(anchor, anchor);
-    rect->set_size_delta(size);
-    rect->set_anchored_position(position);
-    return rect;
-}
-
 world::BattleManager* registry_of(const engine::Scene& scene) {
     for (engine::Object* root : scene.root_objects()) {
         if (root->name() == kBattleManagerObject) {
@@ -109,6 +100,15 @@ void add_campfires(world::BattleManager& registry) {
 }
 
 }  // namespace
+
+engine::RectTransform* add_rect(engine::Object& o, engine::Vector2 anchor, engine::Vector2 position,
+                                engine::Vector2 size) {
+    auto* rect = o.add_component<engine::RectTransform>();
+    rect->set_anchors(anchor, anchor);
+    rect->set_size_delta(size);
+    rect->set_anchored_position(position);
+    return rect;
+}
 
 void build_battle_player_controls(engine::Scene& scene, engine::Object& controls) {
     world::BattleManager* manager = registry_of(scene);

@@ -148,6 +148,7 @@ void build_battle(engine::Scene& scene, int build_index) {
     build_battle_chat_and_ranking(scene, *hud);
     build_battle_weather_and_camera(scene, *hud, *camera);
     build_battle_player_controls(scene, *controls);
+    build_battle_backpack(scene, *hud);
 
     const std::vector<BattleSceneStep> steps = battle_steps();
     for (const BattleSceneStep& step : steps)

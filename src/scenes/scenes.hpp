@@ -11,6 +11,7 @@
 //   7 "EffectDemo"   the effect demonstration scene (scenes/demo_scene.hpp)
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,10 @@ inline constexpr std::string_view kScreensObject = "Screens";
 inline constexpr std::string_view kControlsObject = "Controls";
 inline constexpr std::string_view kSkillButtonObject = "SkillButton";
 inline constexpr std::string_view kAttackButtonObject = "AttackButton";
+// The backpack panel on the HUD, its sound, and the icon of an item type (0 to 37).
+inline constexpr std::string_view kBackpackObject = "Backpack";
+inline constexpr std::string_view kBackpackClip = "backpack";
+std::string item_icon_name(int item_type);
 
 // Template names.
 inline constexpr std::string_view kPlayerTemplate = "Player";
@@ -76,5 +81,13 @@ std::string_view object_template_name(int level);
 inline constexpr int kObjectLevels = 9;
 // Effect pool templates in index order: the damage text, then hit effects 1 to 4.
 const std::vector<std::string_view>& effect_template_names();
+
+// What a character wears: weapon models 1 to 10, coat pieces 1 to 4, armour pieces 1 to 14
+// and helmets 1 to 5 (all hidden), the body with the plain skin, and the equipment that
+// shows them (world::CharactorEquip) with one body material per skin.
+void add_character_equipment(engine::Object& character);
+// The body materials, one per skin; registered with the templates.
+inline constexpr int kSkins = 15;
+std::string skin_material_name(int skin);
 
 }  // namespace scenes

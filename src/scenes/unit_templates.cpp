@@ -178,7 +178,7 @@ engine::Object* build_world_object(int level) {
 }
 
 // The player: no unit component of its own (the registry adds the local player's or a
-// remote player's); the camera follows its pelvis.
+// remote player's); the camera follows its pelvis; it wears its equipment.
 engine::Object* build_player() {
     engine::Object* root = engine::create_object(kPlayerTemplate);
     root->set_tag("Player");
@@ -192,6 +192,7 @@ engine::Object* build_player() {
     engine::Object* pelvis = engine::create_object("BarbarianPelvis", &root->transform());
     pelvis->transform().set_local_position(engine::Vector3(0.0f, 1.0f, 0.0f));
     battle::add_player_chat(*root);  // the name label and the chat bubble above the head
+    add_character_equipment(*root);
     return root;
 }
 
@@ -229,6 +230,7 @@ void register_battle_templates() {
     engine::register_audio_clip("swing", 0.6f);
     engine::register_audio_clip("hit", 0.3f);
     engine::register_audio_clip("strike", 0.3f);
+    engine::register_audio_clip(kBackpackClip, 0.2f);
     engine::register_animator_controller(unit_controller());
     engine::register_animator_controller(resource_controller());
 

@@ -2,13 +2,13 @@
 
 namespace world {
 
-engine::Slot<bool(int item_type, int count)>& backpack_receiver() {
-    static engine::Slot<bool(int, int)> slot;
+engine::Slot<bool(ItemType item_type, std::int64_t count)>& backpack_receiver() {
+    static engine::Slot<bool(ItemType, std::int64_t)> slot;
     return slot;
 }
 
-engine::Slot<int(int slot)>& local_equipment() {
-    static engine::Slot<int(int)> slot;
+engine::Slot<bool(ItemType item_type, bool worn)>& backpack_equip_mark() {
+    static engine::Slot<bool(ItemType, bool)> slot;
     return slot;
 }
 

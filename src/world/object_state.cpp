@@ -25,17 +25,15 @@ namespace world {
 
 namespace {
 
-// Item types of the backpack's catalogue.
-constexpr int kItemLeaf = 0;
 constexpr int kTipFirstFruit = 1;
 
 constexpr std::array<GatherReward, 6> kGatherRewards{{
-    {0, 386},  // fruit
-    {1, 387},  // wood
-    {2, 388},  // stone
-    {3, 392},  // gold
-    {4, 393},  // diamond
-    {5, 394},  // amethyst
+    {ItemType::LEAF, 386},
+    {ItemType::BRANCH, 387},
+    {ItemType::STON, 388},
+    {ItemType::GOLD, 392},
+    {ItemType::DIAMOND, 393},
+    {ItemType::AMETHYST, 394},
 }};
 
 LocalPlayer* local_player() {
@@ -132,7 +130,8 @@ void ObjectState::OnHpSet(std::int32_t Hp) {
 }
 
 void ObjectState::HitItem(DamageText* damText) {
-    const int weapon = local_equipment()(kWeaponSlot);
+    const LocalPlayer* me = local_player();
+    const int weapon = me != nullptr ? me->worn(kWeaponSlot) : 0;
     const int n = double_yield_range(weapon);
     const int r = n > 0 ? engine::random().range_int(0, n) : 0;
     const bool doubled = r == 1;
@@ -141,7 +140,7 @@ void ObjectState::HitItem(DamageText* damText) {
     if (reward == nullptr)
         return;
     backpack_receiver()(reward->item_type, count);
-    if (reward->item_type == kItemLeaf)
+    if (reward->item_type == ItemType::LEAF)
         TipListManager::set_index(kTipFirstFruit);
     if (damText != nullptr) {
         damText->OnDamageText(

@@ -13,6 +13,7 @@
 #include "engine/object.hpp"
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
+#include "world/item_numbers.hpp"
 
 namespace world {
 
@@ -85,7 +86,7 @@ class DamageText : public engine::Component {
 
 // The gathering reward of each material: item type and name message.
 struct GatherReward {
-    int item_type;
+    ItemType item_type;
     int message;
 };
 // The reward of `hit_item_type`, or nullptr outside 0-5.

@@ -6,3 +6,10 @@ if(TARGET ironmere_app AND TARGET ironmere_battle_server_lib)
     DEPS ironmere_app ironmere_battle_server_lib
     LABELS threads)
 endif()
+# The backpack as the headless client shows and uses it, on the game's battle scene.
+if(TARGET ironmere_app AND TARGET ironmere_battle_server_lib)
+  ironmere_test(app_bag_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bag_console_test.cpp
+    DEPS ironmere_app ironmere_battle_server_lib
+    LABELS threads)
+endif()

@@ -11,6 +11,8 @@
 #include "battle/dispatcher_rewards.hpp"
 #include "battle/items.hpp"
 #include "battle_fixture.hpp"
+#include "items/backpack_fixture.hpp"
+#include "world/charactor_equip.hpp"
 #include "world/items.hpp"
 #include "world/weather.hpp"
 
@@ -24,11 +26,10 @@ constexpr std::int32_t kRival = 101;   // another player of level 4
 constexpr std::int32_t kTree = 102;    // a world resource
 constexpr std::int32_t kFire = 103;    // a bonfire (player-built, level 7)
 
-// Every call the session makes into the points of the items side of the game (the
-// backpack, trophies, the countdown and equipment visuals), as text.
+// Every call the session makes into the items side of the game (the backpack, trophies and
+// the countdown), as text.
 struct Calls {
     std::vector<std::string> log;
-    bool equipment = true;
     std::vector<engine::Connection> connections;
 
     void install() {
@@ -38,16 +39,13 @@ struct Calls {
             battle::countdown_shorten().connect([this](std::int32_t s) { add("shorten", s); }));
         connections.push_back(
             world::trophy_award().connect([this](std::int32_t t) { add("trophy", t); }));
-        connections.push_back(battle::equipment_visuals().connect(
-            [this](world::NetworkObj& u, std::int32_t slot, std::int32_t item) {
-                if (equipment)
-                    add("equip", u.m_SN, std::to_string(slot) + ":" + std::to_string(item));
-                return equipment;
+    }
+    // Items reaching the scene's backpack.
+    void listen(items::InvenManager& bag) {
+        connections.push_back(bag.events.arrived.connect(
+            [this](world::ItemType type, std::int64_t added, std::int64_t) {
+                add("item", world::item_index(type), std::to_string(added));
             }));
-        connections.push_back(world::backpack_receiver().connect([this](int type, int count) {
-            add("item", type, std::to_string(count));
-            return true;
-        }));
     }
     void add(const char* what, std::int32_t n, const std::string& extra = {}) {
         std::string line = std::string(what) + " " + std::to_string(n);
@@ -56,6 +54,20 @@ struct Calls {
         log.push_back(line);
     }
 };
+
+// The numbers a unit wears in its five slots.
+std::vector<int> worn(const world::NetworkObj* unit) {
+    const world::CharactorEquip* e = unit->get_component<world::CharactorEquip>();
+    return {e->GetItemInfo(0), e->GetItemInfo(1), e->GetItemInfo(2), e->GetItemInfo(3),
+            e->GetItemInfo(4)};
+}
+
+std::size_t warnings_with(std::string_view text) {
+    std::size_t n = 0;
+    for (const std::string& line : engine::journal().texts(engine::JournalKind::log_warning))
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
 
 class DispatchTest : public ::testing::Test {
   protected:
@@ -66,7 +78,11 @@ class DispatchTest : public ::testing::Test {
         scene = std::make_unique<BattleScene>();
         // Players carry a bubble and a name label; the HUD has its ranking panel and minimap,
         // the map its weather.
-        scene->registry->playerTemplate = BattleScene::chatting_template("Player");
+        scene->registry->playerTemplate =
+            backpack_test::equipped(BattleScene::chatting_template("Player"));
+        bag = backpack_test::add_backpack();
+        ASSERT_NE(bag, nullptr);
+        calls.listen(*bag);
         panels = std::make_unique<RankingPanels>();
         weather = engine::create_object("Weather")->add_component<world::Weather>();
         ASSERT_TRUE(
@@ -112,9 +128,11 @@ class DispatchTest : public ::testing::Test {
         return gained;
     }
     // Nothing of what the messages could do happened: no call to the items side, no
-    // experience, no ranking row or marker, no game time, no bubble or name shown.
+    // experience, no ranking row or marker, no game time, no bubble or name shown, nothing
+    // worn.
     void expect_nothing_happened() {
         EXPECT_TRUE(calls.log.empty());
+        EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{0, 0, 0, 0, 0}));
         EXPECT_EQ(exp_gained(), 0);
         EXPECT_TRUE(panels->rows().empty());
         EXPECT_TRUE(panels->markers().empty());
@@ -131,6 +149,7 @@ class DispatchTest : public ::testing::Test {
     std::unique_ptr<BattleScene> scene;
     std::unique_ptr<RankingPanels> panels;
     world::Weather* weather = nullptr;
+    items::InvenManager* bag = nullptr;
     Calls calls;
     std::int64_t exp_before = 0;
 };
@@ -226,19 +245,20 @@ TEST_F(DispatchTest, AnimationsNamesChatAndEquipment) {
     EXPECT_EQ(chat(kRival)->IDText->text(), "Zed");
     EXPECT_EQ(chat(kRival)->IDText->color(), battle::Chatting::kTeam2Colour);
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(6));
+    EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{6, 0, 0, 0, 0}));
     send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
-    EXPECT_EQ(calls.log,
-              (std::vector<std::string>{"equip 101 0:6", "equip 101 0:1", "equip 101 1:2",
-                                        "equip 101 2:3", "equip 101 3:4", "equip 101 4:5"}));
-    calls.log.clear();
+    EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{1, 2, 3, 4, 5}));
+    // Another player's equipment is no business of the backpack.
+    EXPECT_TRUE(calls.log.empty());
     // Units without a chat keep their name; units without equipment equip nothing.
     engine::destroy(*chat(kRival));
-    calls.equipment = false;
+    engine::destroy(*unit(kRival)->get_component<world::CharactorEquip>());
     send(id::USERID, Body().i32(kRival).str("Other").i32(1));
     send(id::CHAT_MSG, Body().i32(kRival).str("x"));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(1));
     send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(1).i8(2).i8(3).i8(4).i8(5));
     EXPECT_EQ(unit(kRival)->objstate->UnitName, "Zed");
+    EXPECT_EQ(unit(kRival)->get_component<world::CharactorEquip>(), nullptr);
     EXPECT_TRUE(calls.log.empty());
 }
 
@@ -307,8 +327,9 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
         std::int64_t exp;  // 5 x level, and the row's extra
         std::vector<std::string> calls;
     };
-    auto item = [](int type, int count) {
-        return "item " + std::to_string(type) + " " + std::to_string(count);
+    using enum world::ItemType;
+    auto item = [](world::ItemType type, int count) {
+        return "item " + std::to_string(world::item_index(type)) + " " + std::to_string(count);
     };
     const std::vector<Case> cases = {
         {1, 5, {item(RAWMEAT, 1), item(GOBLIN, 1)}},
@@ -338,6 +359,63 @@ TEST_F(DispatchTest, KillRewardsOfAMonsterByLevel) {
         EXPECT_EQ(scene->tips->Tipcount, (c.level == 1 || c.level == 7) ? 5 : 0);
         ++sn;
     }
+    // Everything reached the backpack, one slot per type in the order the types came.
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{RAWMEAT, 1 + 4 + 5 + 6 + 2},
+                                                              {GOBLIN, 2},
+                                                              {DIAMOND, 6},
+                                                              {AMETHYST, 1 + 35 + 35},
+                                                              {GOLD, 40}}));
+}
+
+TEST_F(DispatchTest, GatheringAndKillRewardsReachTheBackpack) {
+    using enum world::ItemType;
+    engine::testing::step_frames(1, 0.0f);  // the local player starts: its equipment is its own
+    player::MyPlayer* me = player::local_player();
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(me->myEquip.get(), nullptr);
+    world::ObjectState& tree = *unit(kTree)->objstate;
+    tree.hitItemType = 1;  // a wood tree
+    send(id::USERINFO, unit_info(600, 2, 50, 50, 92.0f, 100.0f, -1, 3));
+    ASSERT_NE(unit(600), nullptr);
+    unit(600)->objstate->hitItemType = 2;  // a stone rock, for axes only
+    // One strike at a unit; when it reaches the server, its answer waits for the next hit
+    // moment, which shows it and gives what the strike gathered.
+    const auto strike = [&](std::int32_t sn, std::int32_t hp_after) {
+        me->target = &unit(sn)->transform();
+        me->m_targetSn = sn;
+        server->clear();
+        me->aniAttack(0.0f, 1);
+        if (sent(id::SETHP).empty())
+            return false;
+        send(id::SETHP, Body().i32(sn).i32(hp_after));
+        me->world::NetworkObj::aniAttack(0.0f, 1);
+        advance(server.get(), 0.04f);
+        return true;
+    };
+
+    // Axe 2, as the server reports the player's choice: a lucky draw gives two wood.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(2));
+    ASSERT_EQ(me->worn(world::kWeaponSlot), 2);
+    engine::random().clear_script();
+    engine::random().script({1});
+    EXPECT_TRUE(strike(kTree, 40));
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 2}}));
+    // A sword gathers one at a time from what hands reach, and nothing from a rock.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(7));
+    EXPECT_TRUE(strike(kTree, 30));
+    EXPECT_FALSE(strike(600, 45));
+    EXPECT_EQ(scene->line1->text(), "Wrong equipment.");
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 3}}));
+    // Axe 1 breaks the rock.
+    send(id::ITEM_EQUIP, Body().i32(kMe).i8(0).i8(1));
+    engine::random().script({0});
+    EXPECT_TRUE(strike(600, 40));
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{BRANCH, 3}, {STON, 1}}));
+
+    // A kill's meat and teeth join them.
+    send(id::OBJECT_DIE, Body().i32(kGoblin).i32(kMe));
+    EXPECT_EQ(backpack_test::held(*bag),
+              (backpack_test::Held{{BRANCH, 3}, {STON, 1}, {RAWMEAT, 3}, {OGRE, 1}}));
 }
 
 TEST_F(DispatchTest, KillRewardsOfPlayersResourcesAndOthers) {
@@ -478,14 +556,20 @@ TEST_F(DispatchTest, CountsAreBoundedByTheRowsTheBodyHolds) {
 }
 
 TEST_F(DispatchTest, OutOfRangeValuesAreRefused) {
-    // Equipment slots and items outside what a character can wear.
+    // Equipment slots and items outside what a character can wear are refused, each with a
+    // log line; an armour number above 5 is worn (it shows no piece) and a skin beyond the
+    // materials leaves the slot at 0.
+    send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(3));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(5).i8(1));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(255).i8(1));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(0).i8(11));
     send(id::ITEM_EQUIP, Body().i32(kRival).i8(1).i8(200));
+    EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{3, 0, 0, 0, 0}));
     send(id::ITEM_EQUIP_ALL, Body().i32(kRival).i8(11).i8(0).i8(6).i8(5).i8(15));
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"equip 101 1:0", "equip 101 3:5"}));
-    calls.log.clear();
+    EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{3, 0, 6, 5, 0}));
+    EXPECT_EQ(warnings_with("there is no equipment slot"), 2u);
+    EXPECT_EQ(warnings_with("cannot hold"), 3u);
+    EXPECT_TRUE(calls.log.empty());
     // Non-finite positions move nothing and ask for nothing.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

@@ -17,10 +17,11 @@ namespace {
 using battle::MonsterReward;
 using battle::RewardItem;
 using namespace battle;
+using enum world::ItemType;
 
 struct RewardRow {
     int level;
-    std::vector<std::pair<int, int>> items;
+    std::vector<std::pair<world::ItemType, int>> items;
     int extra_exp;
     int trophy;
     int tip;
@@ -53,7 +54,7 @@ TEST(KillRewards, EveryLevelOfTheTable) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.level);
         const MonsterReward& got = battle::monster_reward(r.level);
-        std::vector<std::pair<int, int>> items;
+        std::vector<std::pair<world::ItemType, int>> items;
         for (const RewardItem& i : got.item_list())
             items.emplace_back(i.type, i.count);
         EXPECT_EQ(items, r.items);

@@ -9,6 +9,7 @@
 
 #include "battle/items.hpp"
 #include "battle_fixture.hpp"
+#include "items/backpack_fixture.hpp"
 #include "record/security_player_prefs.hpp"
 
 namespace {
@@ -136,9 +137,10 @@ TEST_F(SessionTest, RoomFullShowsItsImageAndReturns) {
 TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
     record::SecurityPlayerPrefs::SetString("ID", "Mira");
     record::SecurityPlayerPrefs::SetInt("LV", 12);
-    std::vector<std::string> calls;
-    const engine::Connection items =
-        battle::starting_items().connect([&] { calls.push_back("items"); });
+    // The starting set chosen in the lobby waits for the stats report.
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::GameItem, 1);
+    const items::InvenManager* bag = backpack_test::add_backpack();
+    ASSERT_NE(bag, nullptr);
     connect();
     scene->sheet->RefreshDataLoad();
     scene->session->TeamSel(2);  // chosen before the join: reported with the stats
@@ -159,6 +161,7 @@ TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
     EXPECT_EQ(identity.str(0), "Mira");
     EXPECT_EQ(identity.i32(2 + 4), 12);
     EXPECT_TRUE(server->received(id::STATE_CHANGE).empty());
+    EXPECT_TRUE(backpack_test::held(*bag).empty());
 
     advance(server.get(), 0.8f);
     EXPECT_TRUE(server->received(id::STATE_CHANGE).empty());
@@ -171,7 +174,9 @@ TEST_F(SessionTest, JoinThenNameAndLevelThenStatsOwnUnitAndTeam) {
     EXPECT_EQ(all[2].id, id::USERINFO);
     EXPECT_EQ(all[2].i32(0), 77);
     EXPECT_EQ(all[3].i32(0), 2);
-    EXPECT_EQ(calls, std::vector<std::string>{"items"});
+    using enum world::ItemType;
+    EXPECT_EQ(backpack_test::held(*bag), (backpack_test::Held{{LEAF, 10}, {AXE1, 1}}));
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::GameItem, -1), 0);
     EXPECT_FALSE(scene->session->userlistFind(77));  // the own unit is not pending
 
     // A team is reported once per session.

@@ -16,6 +16,7 @@
 #include "battle/dispatcher_rewards.hpp"
 #include "e2e/e2e_fixture.hpp"
 #include "engine/navigation.hpp"
+#include "items/inven_manager.hpp"
 #include "protocol/packet_sender.hpp"
 #include "world/items.hpp"
 #include "world/object_state.hpp"
@@ -240,18 +241,19 @@ TEST(BattleWorld, UnknownUnitsAreAskedAboutOnlyWithin35UnitsAndOnce) {
 }
 
 TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
-    std::vector<std::pair<int, int>> items;
+    std::vector<std::pair<world::ItemType, std::int64_t>> given;
     std::vector<std::int32_t> trophies;
     Battle b(BattleOptions::server(
         {"--units", "30", "--resources", "0", "--crowd", "20", "--seed", "3"}));
     const engine::Connection award =
         world::trophy_award().connect([&](std::int32_t t) { trophies.push_back(t); });
-    const engine::Connection backpack =
-        world::backpack_receiver().connect([&](int type, int count) {
-            items.emplace_back(type, count);
-            return true;
-        });
     b.join_and_spawn();
+    // What reaches the battle's backpack.
+    ASSERT_NE(items::InvenManager::current.get(), nullptr);
+    const engine::Connection backpack = items::InvenManager::current->events.arrived.connect(
+        [&](world::ItemType type, std::int64_t added, std::int64_t) {
+            given.emplace_back(type, added);
+        });
     b.run_paced(2);
     ASSERT_TRUE(b.drain());
 
@@ -321,10 +323,10 @@ TEST(BattleWorld, DamageShowsAtTheHitMomentAndAKillPaysItsRewards) {
     EXPECT_EQ(battle_test::stored_experience() - exp_before,
               std::int64_t{battle::kill_experience(level)} + reward.extra_exp)
         << "level " << level;
-    std::vector<std::pair<int, int>> want_items;
+    std::vector<std::pair<world::ItemType, std::int64_t>> want_items;
     for (const auto& item : reward.item_list())
         want_items.emplace_back(item.type, item.count);
-    EXPECT_EQ(items, want_items) << "level " << level;
+    EXPECT_EQ(given, want_items) << "level " << level;
     if (reward.trophy >= 0) {
         EXPECT_EQ(trophies, std::vector<std::int32_t>{reward.trophy});
     } else {

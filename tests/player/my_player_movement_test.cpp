@@ -213,8 +213,9 @@ TEST_F(Movement, GatheringNeedsTheRightAxe) {
         SCOPED_TRACE(testing::Message()
                      << "weapon " << c.weapon << ", kind " << c.kind << ", level " << c.level);
         ++sn;
-        const engine::Connection weapon = world::local_equipment().connect(
-            [w = c.weapon](int slot) { return slot == world::kWeaponSlot ? w : 0; });
+        // The weapon the server reported, worn by the player's own equipment.
+        ASSERT_NE(me->myEquip.get(), nullptr);
+        ASSERT_TRUE(me->myEquip->OnUpdateItem(world::kWeaponSlot, c.weapon));
         // Out of the attack stance, so that only this strike happens.
         const engine::Vector3 spot{kX + 3, 0, kZ};
         if (c.kind == 0)

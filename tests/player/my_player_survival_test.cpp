@@ -48,8 +48,9 @@ TEST_P(SurvivalTick, ChangesTheGaugesInOrderAndAsksForHealing) {
     ASSERT_NE(me, nullptr);
     ASSERT_EQ(me->GetMaxmana(), 30);
     ASSERT_EQ(me->GetMaxCol(), 90);
-    const engine::Connection coat = world::local_equipment().connect(
-        [coat = c.coat](int slot) { return slot == world::kCoatSlot ? coat : 0; });
+    // The coat the server reported: the player's own equipment wears it.
+    ASSERT_NE(me->myEquip.get(), nullptr);
+    ASSERT_TRUE(me->myEquip->OnUpdateItem(world::kCoatSlot, c.coat));
     set_day(c.day);
     me->SetMan(c.mana);
     me->SetCol(c.cold);
@@ -482,13 +483,13 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
         forget_sent();
         store(record::StoredKey::svid, c.server);
         store(record::StoredKey::Equipskin, c.skin);
-        int claimed = 0;
-        const engine::Connection claim =
-            player::equipment_claim().connect([&](player::MyPlayer&) { ++claimed; });
         player::MyPlayer* me = spawn();
         ASSERT_NE(me, nullptr);
         EXPECT_EQ(me->serverIndex, c.server);
-        EXPECT_EQ(claimed, 1);
+        // The equipment of the player's own object is the local player's.
+        ASSERT_NE(me->myEquip.get(), nullptr);
+        EXPECT_EQ(me->myEquip.get(), me->get_component<world::CharactorEquip>());
+        EXPECT_TRUE(me->myEquip->IsMine);
         EXPECT_EQ(firsts(id::TEAM_SEND), c.teams);
         const auto equips = sent(id::ITEM_EQUIP);
         ASSERT_EQ(equips.size(), 1u);

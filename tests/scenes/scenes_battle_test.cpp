@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "battle/main_title.hpp"
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/navigation.hpp"
 #include "engine/physics.hpp"
+#include "engine/render.hpp"
 #include "engine/runtime.hpp"
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
+#include "items/inven_manager.hpp"
+#include "items/slot_pointer.hpp"
 #include "record/save_data_mgr.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
+#include "world/charactor_equip.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
 #include "world/network_obj.hpp"
@@ -196,6 +203,81 @@ TEST_F(SceneTest, LeavingABattleSceneClearsItsRegistry) {
     EXPECT_FALSE(unit);
     EXPECT_EQ(world::BattleManager::current.get(), nullptr);
     EXPECT_EQ(world::ObjectPool::current.get(), nullptr);
+}
+
+TEST_F(SceneTest, EachBattleHasItsBackpackWithSixteenSlotsBoundToThePointer) {
+    for (int index : {scenes::kBattleScene, scenes::kBattleSmallScene, scenes::kBattleColdScene}) {
+        SCOPED_TRACE(index);
+        load(index);
+        items::InvenManager* bag = items::InvenManager::current.get();
+        ASSERT_NE(bag, nullptr);
+        EXPECT_EQ(&bag->object(), scenes::find_scene_object(scenes::kBackpackObject));
+        ASSERT_EQ(bag->transform().child_count(), 16u);
+        EXPECT_EQ(bag->open_slots(), 6);
+        ASSERT_NE(bag->audio.get(), nullptr);
+        EXPECT_EQ(bag->audio->clip()->name, scenes::kBackpackClip);
+        // One icon of its own per item type.
+        ASSERT_EQ(bag->ImageArray.size(), static_cast<std::size_t>(world::kItemTypes));
+        std::set<std::string> icons(bag->ImageArray.begin(), bag->ImageArray.end());
+        EXPECT_EQ(icons.size(), bag->ImageArray.size());
+        for (std::size_t i = 0; i < 16; ++i) {
+            const engine::Object& o = bag->transform().child(i)->object();
+            const auto* slot = o.get_component<items::itemSlot>();
+            ASSERT_NE(slot, nullptr) << i;
+            EXPECT_EQ(slot->SlotIndex, static_cast<int>(i));
+            EXPECT_NE(o.get_component<items::SlotPointer>(), nullptr) << i;
+            EXPECT_NE(slot->m_ItemImage.get(), nullptr);
+            EXPECT_NE(slot->m_ItemText.get(), nullptr);
+            EXPECT_NE(slot->m_NameText.get(), nullptr);
+            ASSERT_NE(slot->EquipIcon.get(), nullptr);
+            EXPECT_FALSE(slot->EquipIcon->active_self());
+        }
+        // A finger lands on the slot it touches.
+        engine::EventSystem* pointer = engine::EventSystem::current();
+        ASSERT_NE(pointer, nullptr);
+        for (std::size_t i : {std::size_t{0}, std::size_t{5}}) {
+            const auto corners = bag->transform()
+                                     .child(i)
+                                     ->object()
+                                     .get_component<engine::RectTransform>()
+                                     ->world_corners();
+            const engine::Object* hit = pointer->raycast(
+                {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f});
+            ASSERT_NE(hit, nullptr);
+            EXPECT_EQ(hit->get_component_in_parent<items::itemSlot>()->SlotIndex,
+                      static_cast<int>(i));
+        }
+    }
+}
+
+TEST_F(SceneTest, PlayerCharactersWearTheirEquipment) {
+    const engine::Template* t = engine::find_template(scenes::kPlayerTemplate);
+    ASSERT_NE(t, nullptr);
+    engine::Object* player = engine::instantiate(*t);
+    ASSERT_NE(player, nullptr);
+    const auto* equip = player->get_component<world::CharactorEquip>();
+    ASSERT_NE(equip, nullptr);
+    EXPECT_EQ(equip->WeaponList.size(), world::CharactorEquip::kWeaponModels);
+    EXPECT_EQ(equip->CoatList.size(), world::CharactorEquip::kCoatPieces);
+    EXPECT_EQ(equip->ArmorList.size(), world::CharactorEquip::kArmorPieces);
+    EXPECT_EQ(equip->helmetList.size(), world::CharactorEquip::kHelmetModels);
+    EXPECT_EQ(equip->matItem.size(), static_cast<std::size_t>(scenes::kSkins));
+    for (const auto* list :
+         {&equip->WeaponList, &equip->CoatList, &equip->ArmorList, &equip->helmetList}) {
+        EXPECT_FALSE((*list)[0]);  // nothing worn has no model
+        for (std::size_t i = 1; i < list->size(); ++i) {
+            ASSERT_TRUE((*list)[i]);
+            EXPECT_FALSE((*list)[i]->active_self());
+            EXPECT_NE((*list)[i]->get_component<engine::Renderer>(), nullptr);
+        }
+    }
+    for (int skin = 0; skin < scenes::kSkins; ++skin)
+        EXPECT_EQ(equip->matItem[static_cast<std::size_t>(skin)]->name,
+                  scenes::skin_material_name(skin));
+    ASSERT_NE(equip->BodyRender.get(), nullptr);
+    EXPECT_EQ(equip->BodyRender->kind, engine::RendererKind::skinned_mesh);
+    EXPECT_EQ(equip->BodyRender->material(), equip->matItem[0]);
+    EXPECT_FALSE(equip->IsMine);
 }
 
 }  // namespace

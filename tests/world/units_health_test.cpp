@@ -20,12 +20,11 @@ class HealthTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        backpack = world::backpack_receiver().connect([this](int type, int count) {
-            given.emplace_back(type, count);
-            return true;
-        });
-        equipment = world::local_equipment().connect(
-            [this](int slot) { return slot == world::kWeaponSlot ? weapon : 0; });
+        backpack =
+            world::backpack_receiver().connect([this](world::ItemType type, std::int64_t count) {
+                given.emplace_back(world::item_index(type), count);
+                return true;
+            });
     }
 
     // The tip the battle scene's tip panel shows.
@@ -42,10 +41,8 @@ class HealthTest : public BattleTest {
     }
     static std::string text_of(world::DamageText* t) { return t->text()->text(); }
 
-    std::vector<std::pair<int, int>> given;
-    int weapon = 0;
+    std::vector<std::pair<int, std::int64_t>> given;
     engine::Connection backpack;
-    engine::Connection equipment;
 };
 
 TEST_F(HealthTest, OnlyTheLatestServerValueIsShownAndOnlyAtTheHitMoment) {
@@ -150,12 +147,15 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
         {"amethyst, a sword", 6, 8, {1}, 5, 1, 394, false},
     };
     player::MyPlayer* me = local_player(1, {kFloorX - 3, 0, kFloorZ});
+    engine::testing::step_frames(1, 0.0f);  // the player starts: its equipment is its own
     std::int32_t sn = 30;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         given.clear();
         tip_shown() = 0;
-        weapon = c.weapon;
+        // The weapon the server reported, worn by the player's own equipment.
+        ASSERT_NE(me->myEquip.get(), nullptr);
+        ASSERT_TRUE(me->myEquip->OnUpdateItem(world::kWeaponSlot, c.weapon));
         world::NetworkObj* res = resource(++sn, {kFloorX, 0, kFloorZ}, c.level, 10);
         ASSERT_NE(res, nullptr);
         me->target = &res->transform();
@@ -165,7 +165,7 @@ TEST_F(HealthTest, GatheringRewardsByMaterialAndWeapon) {
         res->objstate->SetHP(9);
         res->objstate->Fireattack();
         ASSERT_EQ(given.size(), 1u);
-        EXPECT_EQ(given[0], std::make_pair(c.item, c.count));
+        EXPECT_EQ(given[0], std::make_pair(c.item, std::int64_t{c.count}));
         EXPECT_EQ(tip_shown(), c.item == 0 ? 1 : 0);
         const auto texts = shown_texts();
         ASSERT_EQ(texts.size(), 1u);
