@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "app/autoplay.hpp"
+#include "app/loop_autoplay.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/prefs_sqlite.hpp"
@@ -20,6 +21,7 @@
 #include "net/io_runtime.hpp"
 #include "record/secure_store.hpp"
 #include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -44,6 +46,7 @@ std::string summary_line(const Summary& s) {
         "{} objects), {} deaths, {} chat lines",
         s.frames, b.messages, b.units_seen, b.units_by_kind[0], b.units_by_kind[1],
         b.units_by_kind[2], b.units_by_kind[3], b.deaths, b.chat_lines);
+    line += fmt::format("; silver {} before, {} after", s.silver_before, s.silver_after);
     if (!s.unsaved.empty())
         line += "; progress was not saved: " + s.unsaved;
     return line;
@@ -63,20 +66,6 @@ bool Client::stop_requested() noexcept {
 }
 void Client::clear_stop() noexcept {
     g_stop.store(false, std::memory_order_relaxed);
-}
-
-int Client::battle_scene_for(std::int32_t svid) {
-    if (svid == 2 || svid == 5)
-        return scenes::kBattleColdScene;
-    if (svid == 4)
-        return scenes::kBattleSmallScene;
-    return scenes::kBattleScene;
-}
-
-int Client::start_scene() {
-    // The lobby scene is empty, so the client starts where the lobby's game start would lead:
-    // the battle of the stored server.
-    return battle_scene_for(record::SecurityPlayerPrefs::GetInt("svid", 0));
 }
 
 bool Client::start(std::string* error) {
@@ -109,11 +98,15 @@ bool Client::start(std::string* error) {
         return fail(std::move(why));
 
     scenes::register_all();
-    if (options_.autoplay)
+    if (options_.autoplay) {
         autoplay_ = std::make_unique<AutoPlay>(options_.seed);
+        loop_autoplay_ =
+            std::make_unique<LoopAutoPlay>(options_.seed, options_.battle_seconds, options_.rounds);
+    }
     demo_watch_.set_autoplay(options_.autoplay, options_.seed);
+    silver_before_ = record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, 0);
 
-    const int scene = options_.scene.value_or(start_scene());
+    const int scene = options_.scene.value_or(scenes::kStartScene);
     if (!engine::runtime().load_scene_now(scene))
         return fail(fmt::format("there is no scene {}", scene));
     started_ = true;
@@ -189,8 +182,11 @@ void Client::step(float dt) {
     watch_.after_frame();
     bag_watch_.after_frame();
     demo_watch_.after_frame();
+    screen_watch_.after_frame();
     if (autoplay_)
         autoplay_->after_frame();
+    if (loop_autoplay_)
+        loop_autoplay_->after_frame();
 }
 
 void Client::run() {
@@ -242,8 +238,11 @@ Summary Client::summary() const {
     Summary s;
     s.frames = frames_;
     s.battle = watch_.counters();
-    if (started_)
+    s.silver_before = silver_before_;
+    if (started_) {
+        s.silver_after = record::SecurityPlayerPrefs::GetInt(record::StoredKey::Iron, 0);
         s.unsaved = engine::prefs().save_failure();
+    }
     return s;
 }
 

@@ -20,18 +20,22 @@
 #include "app/battle_watch.hpp"
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
+#include "app/screen_watch.hpp"
 
 namespace app {
 
 struct Summary {
     std::int64_t frames = 0;
     BattleCounters battle;
+    // The stored silver when the client started and now.
+    std::int32_t silver_before = 0;
+    std::int32_t silver_after = 0;
     // Why the profile's last save failed; empty when it succeeded.
     std::string unsaved;
 };
 
-// "summary: N frames, N messages handled, N units seen (...)", and "; progress was not
-// saved: <cause>" after a failed last save.
+// "summary: N frames, N messages handled, N units seen (...), ...; silver A before, B
+// after", and "; progress was not saved: <cause>" after a failed last save.
 std::string summary_line(const Summary& s);
 
 class Client {
@@ -63,11 +67,6 @@ class Client {
     bool started() const { return started_; }
     const ClientOptions& options() const { return options_; }
 
-    // The battle scene of the stored server index "svid": 2 or 5 → 6, 4 → 5, else 2.
-    static int battle_scene_for(std::int32_t svid);
-    // Where the game starts without --scene.
-    static int start_scene();
-
   private:
     // Each gives what keeps the client from starting, or nothing.
     static std::string secrets_problem();
@@ -78,7 +77,10 @@ class Client {
     BattleWatch watch_;
     BagWatch bag_watch_;
     DemoWatch demo_watch_;
+    ScreenWatch screen_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;
+    std::unique_ptr<class LoopAutoPlay> loop_autoplay_;
+    std::int32_t silver_before_ = 0;
     std::int64_t frames_ = 0;
     bool started_ = false;
     bool shut_down_ = false;

@@ -29,15 +29,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     CLI::App cli{
         "ironmere: the headless game client.\n"
         "Starts the game, opens the start scene (or --scene N) and runs frames at 60 Hz until it\n"
-        "is stopped or --seconds have passed. What a player would see goes to stdout as lines:\n"
-        "  [hud] / [hud2]   the battle HUD's two message lines (kill notices on the second)\n"
-        "  [screen] ...     the loading, room-full and die screens\n"
+        "is stopped, quits or --seconds have passed. What a player would see goes to stdout as\n"
+        "lines:\n"
         "  [scene] N name   a scene change\n"
+        "  [lobby] ...      the lobby: silver, gold, level, experience, rank, chosen server\n"
+        "  [popup] ...      the lobby's messages and windows, the battle's quit window\n"
+        "  [loading] ...    the loading screen's tip, then the load's progress\n"
+        "  [result] ...     the result screen: rank, kills, points and the silver paid out\n"
+        "  [hud] / [hud2]   the battle HUD's two message lines (kill notices on the second)\n"
+        "  [screen] ...     the battle's loading, room-full and die screens\n"
         "  [net] [unit] [fight] [chat] [world]   the connection, units appearing and dying,\n"
         "                   attacks on you, chat lines and a short status every few seconds\n"
         "  [demo] ...       the effect demonstration scene (--scene 7): the effect shown, shots\n"
         "                   and what they hit, hit effects removed, the frame-time text\n"
-        "  summary: ...     frames run, messages handled and units seen, at the end\n"
+        "  summary: ...     frames run, messages handled, units seen and the silver before\n"
+        "                   and after, at the end\n"
         "The engine log goes to stderr.\n"
         "Settings come from config/ironmere.toml, then each --config file, then the environment\n"
         "(IRONMERE_<KEY>, e.g. IRONMERE_BATTLE_PORT), then --set (e.g. --set battle.port=5000,\n"
@@ -51,7 +57,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         "ironmere"};
     cli.footer(engine::settings_help());
     cli.add_option("--scene", scene,
-                   "open this build index directly (1 lobby, 2/5/6 battle maps, 7 effect demo)")
+                   "open this build index directly (0 start, 1 lobby, 2/5/6 battle maps, 3/4 "
+                   "tutorial, 7 effect demo)")
         ->check(CLI::Range(0, 1000));
     cli.add_option("--seconds", opt.seconds, "stop after this many seconds of real time (0: never)")
         ->check(engine::finite_number(0.0, 1e7));
@@ -67,8 +74,17 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         ->check(CLI::IsMember({"ko", "ja", "en"}));
     cli.add_flag("--quiet", opt.quiet, "print only errors");
     cli.add_flag("--autoplay", opt.autoplay,
-                 "play by itself: walk, gather, attack, chat and use the backpack (a second "
-                 "player); in the effect demo, browse and fire");
+                 "play by itself: through the start and tutorial scenes, a server and a starting "
+                 "set in the lobby, walk, gather, attack, chat and use the backpack in the "
+                 "battle, quit it, back to the lobby; in the effect demo, browse and fire");
+    cli.add_option("--battle-seconds", opt.battle_seconds,
+                   "with --autoplay, seconds of game time in a battle before it quits")
+        ->check(engine::finite_number(0.0, 1e7))
+        ->capture_default_str();
+    cli.add_option("--rounds", opt.rounds,
+                   "with --autoplay, quit from the lobby after this many battles (0: play on)")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
     cli.add_option("--seed", opt.seed, "seed of the game's random choices")->capture_default_str();
     cli.add_option("--rate", opt.rate, "frames per second")
         ->check(engine::finite_number(1.0, 1000.0))

@@ -28,8 +28,13 @@ struct ClientOptions {
     std::optional<engine::SystemLanguage> language;
     // Only errors reach the terminal.
     bool quiet = false;
-    // Plays by itself: walks, attacks and chats now and then (a second player for local play).
+    // Plays by itself: goes through the start and tutorial scenes, chooses a server and a
+    // starting set in the lobby, walks, attacks and chats in the battle, quits it after
+    // `battle_seconds` and returns to the lobby from the result screen.
     bool autoplay = false;
+    double battle_seconds = 30;
+    // With autoplay, quits from the lobby after this many battles (0: plays on).
+    int rounds = 0;
     std::uint32_t seed = 1;
     // Frames per second of the real-time loop.
     double rate = 60;

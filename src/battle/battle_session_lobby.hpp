@@ -1,19 +1,15 @@
 #pragma once
-// Where the battle goes when it ends without the result screen: back to the start routing.
+// Where a battle goes when it is over: back through the start routing, which lives on a floor
+// above the battle and connects this point for as long as it lives.
 
 #include "engine/connection.hpp"
 
 namespace battle {
 
-// The lobby's build index.
-inline constexpr int kLobbyScene = 1;
-
-// The start routing, which opens the lobby for a player past the tutorial; its owner
-// connects it for as long as it lives.
+// The start routing, through which every return from the battle to the lobby goes (the
+// session's returns after a lost or refused connection, the result screen's return). The
+// battle scenes carry the link that connects it; while nothing is connected a return does
+// nothing.
 engine::Slot<void()>& lobby_route();
-
-// Leaves the battle through the start routing, or, while nothing is connected to it, for
-// the lobby directly.
-void return_to_start();
 
 }  // namespace battle

@@ -120,7 +120,7 @@ void CMainTitle::on_Disconnected() {
 }
 
 void CMainTitle::loadfaileInvoke() {
-    return_to_start();
+    lobby_route()();
 }
 
 std::string CMainTitle::store_page_url() {

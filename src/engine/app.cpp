@@ -71,12 +71,14 @@ void Application::set_screen(int width, int height, float dpi, int refresh_rate)
     dpi_ = std::isfinite(dpi) && dpi > 0.0f ? dpi : 0.0f;
     if (refresh_rate > 0)
         resolution_.refresh_rate = refresh_rate;
+    native_ = resolution_;
 }
 
 void Application::reset() {
     language_ = language_from_environment();
     platform_ = Platform::linux_desktop;
     resolution_ = Resolution{1920, 1080, 60};
+    native_ = resolution_;
     dpi_ = 320.0f;
     full_screen_ = true;
 }

@@ -45,6 +45,9 @@ class Application {
     // Dots per inch; 0 when the device does not know.
     float screen_dpi() const noexcept { return dpi_; }
     Resolution current_resolution() const noexcept { return resolution_; }
+    // The resolution the device reports (set_screen), whatever set_resolution asked for
+    // since.
+    Resolution native_resolution() const noexcept { return native_; }
     bool full_screen() const noexcept { return full_screen_; }
     // Changes the resolution (a refresh rate of 0 keeps the current one). Sizes below 1 are
     // refused.
@@ -59,6 +62,7 @@ class Application {
     SystemLanguage language_ = SystemLanguage::other;
     Platform platform_ = Platform::linux_desktop;
     Resolution resolution_;
+    Resolution native_;
     float dpi_ = 0.0f;
     bool full_screen_ = true;
 };

@@ -3,11 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 
 namespace engine {
+
+Scene::Scene(std::string name, int build_index)
+    : name_(std::move(name)), build_index_(build_index), id_([] {
+          static std::atomic<std::uint64_t> next{1};
+          return next.fetch_add(1, std::memory_order_relaxed);
+      }()) {}
 
 Object* Scene::create_object(std::string_view name, Transform* parent) {
     return runtime().create_object(*this, name, parent);

@@ -10,6 +10,7 @@
 // Templates (instantiate) and resources (load_resource) are named factories that build a
 // fresh object tree in the active scene and return its root.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class Scene {
     const std::string& name() const noexcept { return name_; }
     // -1 for the scene before any load and for the scene of objects kept across loads.
     int build_index() const noexcept { return build_index_; }
+    // Names this scene among every scene of the process: a scene loaded again, or built
+    // where an old one stood in memory, has another id.
+    std::uint64_t id() const noexcept { return id_; }
 
     // A new active object in this scene (under `parent` when given; it then joins the
     // parent's scene).
@@ -37,9 +41,10 @@ class Scene {
 
   private:
     friend class Runtime;
-    Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+    Scene(std::string name, int build_index);
     std::string name_;
     int build_index_;
+    std::uint64_t id_;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

@@ -32,6 +32,10 @@ constexpr SettingEntry kTable[] = {
      "the store page opened on a version mismatch, on iOS and macOS"},
     {"links.store_android", Type::text, 1, 0, "https://example.com/ironmere/store/android", "",
      "the store page opened on a version mismatch, on every other platform"},
+    {"links.social_first", Type::text, 1, 0, "https://example.com/ironmere/social/first", "",
+     "the first social page, opened from the lobby"},
+    {"links.social_second", Type::text, 1, 0, "https://example.com/ironmere/social/second", "",
+     "the second social page, opened from the lobby"},
     {"world.monster_templates", Type::list, 15, 15,
      "Monster01,Monster02,Monster03,Monster04,Monster05,Monster06,Monster07,Monster08,"
      "Monster09,Monster10,Monster11,Monster12,Monster13,Monster14,Monster15",

@@ -515,6 +515,7 @@ constexpr std::string_view kTable[] = {
     /* 499 */ "A quiet land for those who want to gather and build in peace",
     /* 500 */ "Over Level 6",
     /* 501 */ "Coming Soon",
+    /* 502 */ "A starting set is already paid for. It is given at the next game start.",
 };
 // clang-format on
 

@@ -25,7 +25,7 @@ class LanguageMgr : public engine::Component {
     static engine::Ref<LanguageMgr> current;
 
     // Message iIndex in the device language: the Korean table on a Korean device, the
-    // Japanese one on a Japanese device, English on any other. A number outside 0 to 501
+    // Japanese one on a Japanese device, English on any other. A number outside 0 to 502
     // gives " " (English, Korean) or "1" (Japanese).
     static std::string GetMsg(int iIndex);
 

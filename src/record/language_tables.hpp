@@ -1,6 +1,6 @@
 #pragma once
 // The game's three message tables (English, Korean, Japanese) and the plain lookup into one
-// of them. Every table holds the same 502 numbered messages; a text may contain line breaks
+// of them. Every table holds the same 503 numbered messages; a text may contain line breaks
 // but never markup. Nothing here needs the engine.
 
 #include <span>
@@ -8,7 +8,7 @@
 
 namespace record {
 
-inline constexpr int kMessageCount = 502;
+inline constexpr int kMessageCount = 503;
 
 enum class MessageLanguage { English, Korean, Japanese };
 
@@ -20,7 +20,7 @@ MessageTable japanese_messages() noexcept;
 
 MessageTable message_table(MessageLanguage language) noexcept;
 
-// Message `index` of one table. A number outside 0 to 501 (negative ones included) is not an
+// Message `index` of one table. A number outside 0 to 502 (negative ones included) is not an
 // error: it gives " " (one blank) from the English and Korean tables and "1" from the
 // Japanese one, which is what a label shows for an unset number.
 std::string_view message_text(MessageLanguage language, int index) noexcept;

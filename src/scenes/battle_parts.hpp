@@ -28,5 +28,8 @@ void build_battle_backpack(engine::Scene& scene, engine::Object& hud);
 // parent's rectangle.
 engine::RectTransform* add_rect(engine::Object& o, engine::Vector2 anchor, engine::Vector2 position,
                                 engine::Vector2 size);
+// The match end on the screens' canvas: quit window, result window, the die screen's result,
+// and the link of the battle's returns to the start routing.
+void build_battle_match_end(engine::Scene& scene, engine::Object& screens);
 
 }  // namespace scenes

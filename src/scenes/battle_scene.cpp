@@ -1,4 +1,4 @@
-// The battle scenes (2, 5, 6) and the placeholder scenes (1, 3, 4).
+// The battle scenes (2, 5, 6), and the registry of every scene.
 
 #include <cmath>
 #include <optional>
@@ -149,14 +149,11 @@ void build_battle(engine::Scene& scene, int build_index) {
     build_battle_weather_and_camera(scene, *hud, *camera);
     build_battle_player_controls(scene, *controls);
     build_battle_backpack(scene, *hud);
+    build_battle_match_end(scene, *screens);
 
     const std::vector<BattleSceneStep> steps = battle_steps();
     for (const BattleSceneStep& step : steps)
         step(scene, build_index);
-}
-
-void build_placeholder(engine::Scene& scene, std::string_view name) {
-    scene.create_object(name);
 }
 
 }  // namespace
@@ -223,12 +220,7 @@ engine::Object* find_scene_object(std::string_view name) {
 
 void register_all() {
     register_battle_templates();
-    engine::register_scene(kLobbyScene, "Lobby",
-                           [](engine::Scene& s) { build_placeholder(s, "Lobby"); });
-    engine::register_scene(kTutorialScene1, "Tutorial1",
-                           [](engine::Scene& s) { build_placeholder(s, "Tutorial1"); });
-    engine::register_scene(kTutorialScene2, "Tutorial2",
-                           [](engine::Scene& s) { build_placeholder(s, "Tutorial2"); });
+    register_lobby_scenes();
     engine::register_scene(kBattleScene, "Battle",
                            [](engine::Scene& s) { build_battle(s, kBattleScene); });
     engine::register_scene(kBattleSmallScene, "BattleSmall",

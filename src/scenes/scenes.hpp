@@ -2,14 +2,17 @@
 // Scene data of the game: one builder per build index, registered with the engine, and the
 // named templates and animator controllers the battle scenes use.
 //
-//   1 "Lobby"        placeholder (an empty scene)
+//   0 "Start"        the opening scene with its start control (the start routing)
+//   1 "Lobby"        the lobby: counters, status, windows, tabs, server list, starting sets,
+//                    options, the loading screen
 //   2 "Battle"       battle map of 800 x 800 (servers 0, 1, 3)
-//   3 "Tutorial1"    placeholder
-//   4 "Tutorial2"    placeholder
+//   3 "Tutorial1"    the first tutorial scene: its start control, which moves on
+//   4 "Tutorial2"    the second tutorial scene, likewise
 //   5 "BattleSmall"  battle map of 600 x 400 (server 4)
 //   6 "BattleCold"   battle map of 800 x 800 of the two harsh servers (2, 5)
 //   7 "EffectDemo"   the effect demonstration scene (scenes/demo_scene.hpp)
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,15 +20,17 @@
 
 #include "engine/object.hpp"
 #include "engine/scene.hpp"
+#include "lobby/load_main.hpp"
 
 namespace scenes {
 
-inline constexpr int kLobbyScene = 1;
-inline constexpr int kBattleScene = 2;
-inline constexpr int kTutorialScene1 = 3;
-inline constexpr int kTutorialScene2 = 4;
-inline constexpr int kBattleSmallScene = 5;
-inline constexpr int kBattleColdScene = 6;
+inline constexpr int kStartScene = lobby::kStartScene;
+inline constexpr int kLobbyScene = lobby::kLobbyScene;
+inline constexpr int kBattleScene = lobby::kBattleScene;
+inline constexpr int kTutorialScene1 = lobby::kTutorialScene1;
+inline constexpr int kTutorialScene2 = lobby::kTutorialScene2;
+inline constexpr int kBattleSmallScene = lobby::kBattleSmallScene;
+inline constexpr int kBattleColdScene = lobby::kBattleColdScene;
 inline constexpr int kDemoScene = 7;
 
 // Registers every scene builder, template, resource and animator controller. Call again
@@ -60,6 +65,42 @@ struct MapLayout {
 // The layout of battle scene `build_index` (2, 5 or 6); an empty layout for others.
 MapLayout map_layout(int build_index);
 
+// The start, lobby and tutorial scenes (called by register_all).
+void register_lobby_scenes();
+
+// The captions of the lobby's server list, by entry (message numbers): the region's name,
+// the rule that opens it, the kind of game and the region's description.
+struct ServerEntry {
+    int name;
+    int rule;
+    int mode;
+    int description;
+};
+const std::array<ServerEntry, 6>& server_entries();
+
+// Names the start, tutorial and lobby scenes give their objects.
+inline constexpr std::string_view kCanvasObject = "Canvas";
+inline constexpr std::string_view kStartButtonObject = "StartButton";
+inline constexpr std::string_view kCloseButtonObject = "Close";
+inline constexpr std::string_view kYesButtonObject = "Yes";
+inline constexpr std::string_view kDeadWindowObject = "DeadWindow";
+inline constexpr std::string_view kRestoreWindowObject = "ResenWindow";
+inline constexpr std::string_view kPayButtonObject = "Pay";
+inline constexpr std::string_view kLobbyQuitObject = "QuitWindow";
+inline constexpr std::string_view kMessagePopupObject = "MessagePopup";
+inline constexpr std::string_view kServerButtonObject = "ServerButton";
+inline constexpr std::string_view kServerListObject = "ServerList";
+inline constexpr std::string_view kGameStartButtonObject = "GameStartButton";
+inline constexpr std::string_view kLoadingScreenObject = "LoadingScreen";
+inline constexpr std::string_view kNameInputObject = "NameInput";
+// "Server0" ... "Server5", "SetButton1" ... "SetButton4", "Tab0" ... "Tab5".
+std::string server_entry_object(int entry);
+std::string starting_set_object(int set);
+std::string tab_button_object(int tab);
+// The lobby's audio clips.
+inline constexpr std::string_view kLobbyMusicClip = "LobbyMusic";
+inline constexpr std::string_view kStartSoundClip = "GameStart";
+
 // Names the battle scenes give their objects.
 inline constexpr std::string_view kBattleManagerObject = "BattleManager";
 inline constexpr std::string_view kEffectPoolObject = "EffectPool";
@@ -73,6 +114,16 @@ inline constexpr std::string_view kAttackButtonObject = "AttackButton";
 inline constexpr std::string_view kBackpackObject = "Backpack";
 inline constexpr std::string_view kBackpackClip = "backpack";
 std::string item_icon_name(int item_type);
+// The match end: the quit window (under the screens' canvas) with its "Yes" and "No", the
+// result window, the die screen's button to its own result window, and the result windows'
+// two buttons.
+inline constexpr std::string_view kQuitWindowObject = "QuitWindow";
+inline constexpr std::string_view kNoButtonObject = "No";
+inline constexpr std::string_view kResultWindowObject = "ResultWindow";
+inline constexpr std::string_view kDieResultObject = "DieResult";
+inline constexpr std::string_view kDieResultButtonObject = "ResultButton";
+inline constexpr std::string_view kToLobbyButtonObject = "ToLobby";
+inline constexpr std::string_view kQuitGameButtonObject = "QuitGame";
 
 // Template names.
 inline constexpr std::string_view kPlayerTemplate = "Player";

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "battle/battle_session_lobby.hpp"
 #include "battle/chat.hpp"
 #include "battle/main_title.hpp"
 #include "engine/animator.hpp"
@@ -333,6 +334,13 @@ struct BattleScene {
     engine::Object* die_image = nullptr;
     engine::Object* loading_image = nullptr;
     engine::Object* full_image = nullptr;
+    // The start routing lives on a floor above the battle; this stand-in opens the lobby
+    // and counts the returns.
+    int lobby_routes = 0;
+    engine::Connection lobby_route = battle::lobby_route().connect([this] {
+        ++lobby_routes;
+        engine::load_scene(kLobby);
+    });
 
     // Everything but the session; `with_session` adds it (it connects when it is enabled).
     explicit BattleScene(bool with_session = true) {

@@ -1,5 +1,5 @@
-// The headless client's own rules: its command line, the start scene by stored server, the
-// summary line and how server texts are made safe for a terminal.
+// The headless client's own rules: its command line, the start scene, the summary line and
+// how server texts are made safe for a terminal.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/testing.hpp"
+#include "lobby/load_main.hpp"
+#include "lobby/server_select.hpp"
 #include "record/security_player_prefs.hpp"
 #include "support/child_process.hpp"
 
@@ -27,9 +29,26 @@ app::CommandLine parse(std::vector<std::string> args) {
 }
 
 TEST(ClientCommandLine, AcceptsEveryOption) {
-    const auto cl = parse({"--scene", "5", "--seconds", "2.5", "--set", "battle.port=4000", "--set",
-                           "rank.host=127.0.0.1", "--profile", "/tmp/p", "--lang", "ja", "--quiet",
-                           "--seed", "9"});
+    const auto cl = parse({"--scene",
+                           "5",
+                           "--seconds",
+                           "2.5",
+                           "--set",
+                           "battle.port=4000",
+                           "--set",
+                           "rank.host=127.0.0.1",
+                           "--profile",
+                           "/tmp/p",
+                           "--lang",
+                           "ja",
+                           "--quiet",
+                           "--seed",
+                           "9",
+                           "--autoplay",
+                           "--battle-seconds",
+                           "12.5",
+                           "--rounds",
+                           "2"});
     ASSERT_TRUE(cl.options) << cl.output;
     EXPECT_EQ(cl.options->scene, 5);
     EXPECT_DOUBLE_EQ(cl.options->seconds, 2.5);
@@ -39,6 +58,9 @@ TEST(ClientCommandLine, AcceptsEveryOption) {
     EXPECT_EQ(cl.options->language, engine::SystemLanguage::japanese);
     EXPECT_TRUE(cl.options->quiet);
     EXPECT_EQ(cl.options->seed, 9u);
+    EXPECT_TRUE(cl.options->autoplay);
+    EXPECT_DOUBLE_EQ(cl.options->battle_seconds, 12.5);
+    EXPECT_EQ(cl.options->rounds, 2);
 
     const auto plain = parse({});
     ASSERT_TRUE(plain.options);
@@ -51,7 +73,7 @@ TEST(ClientCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--lang", "fr"},    {"--set", "novalue"}, {"--set", "=5"},
         {"--seconds", "-1"}, {"--scene", "x"},     {"--config", "/no/such/file.toml"},
-        {"--frobnicate"},
+        {"--frobnicate"},    {"--rounds", "-1"},   {"--battle-seconds", "-3"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.front() + " " + (args.size() > 1 ? args[1] : ""));
@@ -84,15 +106,16 @@ TEST(ClientProgram, HelpListsTheOptionsAndABadOptionFails) {
     EXPECT_NE(*status, 0);
 }
 
-TEST(ClientStart, BattleSceneByStoredServer) {
-    const std::vector<std::pair<int, int>> cases = {{0, 2}, {1, 2}, {2, 6},  {3, 2},
-                                                    {4, 5}, {5, 6}, {-1, 2}, {99, 2}};
-    for (auto [svid, scene] : cases)
-        EXPECT_EQ(app::Client::battle_scene_for(svid), scene) << svid;
-
+TEST(ClientStart, OpensTheStartSceneWithoutASceneAskedFor) {
     engine::testing::reset_engine();
-    record::SecurityPlayerPrefs::SetInt("svid", 4);
-    EXPECT_EQ(app::Client::start_scene(), 5);
+    app::ClientOptions o;
+    o.memory_profile = true;
+    o.quiet = true;
+    app::Client c(o);
+    std::string error;
+    ASSERT_TRUE(c.start(&error)) << error;
+    EXPECT_EQ(engine::active_scene().build_index(), 0);
+    EXPECT_TRUE(engine::journal().contains(engine::JournalKind::console, "[scene] 0 Start"));
 }
 
 TEST(ClientStart, OpensTheSceneAskedForAndReportsIt) {
@@ -143,7 +166,7 @@ TEST(ClientStart, AProfileFolderKeepsTheStoreBetweenRuns) {
         std::string error;
         ASSERT_TRUE(c.start(&error)) << error;
         EXPECT_EQ(record::SecurityPlayerPrefs::GetInt("svid", 0), 5);
-        EXPECT_EQ(app::Client::start_scene(), 6);
+        EXPECT_EQ(lobby::battle_scene_for(lobby::Selectserver::Chosen()), 6);
     }
     std::filesystem::remove_all(dir);
 }
@@ -177,7 +200,14 @@ TEST(ClientText, SummaryLineNamesEveryCounter) {
     EXPECT_EQ(app::summary_line(s),
               "summary: 1800 frames, 420 messages handled, 12 units seen (9 monsters, 3 players, 0 "
               "resources, 0 "
-              "objects), 0 deaths, 0 chat lines");
+              "objects), 0 deaths, 0 chat lines; silver 0 before, 0 after");
+    s.silver_before = 15;
+    s.silver_after = 128;
+    s.unsaved = "disk full";
+    EXPECT_EQ(app::summary_line(s),
+              "summary: 1800 frames, 420 messages handled, 12 units seen (9 monsters, 3 players, 0 "
+              "resources, 0 objects), 0 deaths, 0 chat lines; silver 15 before, 128 after; "
+              "progress was not saved: disk full");
 }
 
 }  // namespace

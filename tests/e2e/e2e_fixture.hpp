@@ -20,11 +20,15 @@
 #include "battle/main_title.hpp"
 #include "e2e/relay.hpp"
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 #include "engine/testing.hpp"
 #include "engine/time.hpp"
+#include "lobby/load_main.hpp"
 #include "player/my_player.hpp"
+#include "record/stored_keys.hpp"
+#include "scenes/scenes.hpp"
 #include "support/child_process.hpp"
 #include "world/battle_manager.hpp"
 #include "world/network_obj.hpp"
@@ -46,6 +50,8 @@ inline constexpr std::int16_t OBJECT_DIE = 4126;
 inline constexpr std::int16_t HPUP = 4136;
 inline constexpr std::int16_t ROOM_EXIT_OTHER = 4113;
 inline constexpr std::int16_t USEROBJ_OUT = 4143;
+inline constexpr std::int16_t RANK_ME = 4145;
+inline constexpr std::int16_t EXIT_GAME = 4147;
 }  // namespace id
 
 inline constexpr float kFrame = 1.0f / 60.0f;
@@ -80,6 +86,13 @@ struct BattleOptions {
     // No server at all: the client is pointed at a port where nothing listens.
     bool no_server = false;
     std::vector<std::string> settings;
+    // The whole game from its start scene with a fresh profile, rather than straight into
+    // the battle as a player past the tutorial.
+    bool from_start = false;
+    // The client plays by itself (app::ClientOptions).
+    bool autoplay = false;
+    double battle_seconds = 30;
+    int rounds = 0;
 
     static BattleOptions server(std::vector<std::string> args) {
         BattleOptions o;
@@ -114,10 +127,18 @@ class Battle {
                          "links.store_android=https://store.example/android",
                          "links.store_ios=https://store.example/ios"};
         c.assignments.insert(c.assignments.end(), o.settings.begin(), o.settings.end());
+        c.autoplay = o.autoplay;
+        c.battle_seconds = o.battle_seconds;
+        c.rounds = o.rounds;
+        // Straight into the battle, as a player past the tutorial whom the lobby sent there.
+        if (!o.from_start)
+            c.scene = scenes::kBattleScene;
         client_ = std::make_unique<app::Client>(c);
         std::string error;
         if (!client_->start(&error))
             throw std::runtime_error(error);
+        if (!o.from_start)
+            engine::prefs().set_int(record::StoredKey::Tuto, lobby::kTutorialDone);
     }
     ~Battle() {
         if (client_)

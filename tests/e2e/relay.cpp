@@ -160,6 +160,19 @@ void Relay::cut() {
     server_closed_ = true;
 }
 
+bool Relay::send_to_client(std::int16_t id, const std::vector<std::uint8_t>& fields) {
+    if (client_fd_ < 0 || !from_server_.pending.empty())
+        return false;
+    const auto length = static_cast<std::uint16_t>(2 + fields.size());
+    const auto uid = static_cast<std::uint16_t>(id);
+    std::vector<std::uint8_t> frame = {
+        static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+        static_cast<std::uint8_t>(uid), static_cast<std::uint8_t>(uid >> 8)};
+    frame.insert(frame.end(), fields.begin(), fields.end());
+    from_server_.feed(frame.data(), frame.size(), engine::time().time_as_double());
+    return write_all(client_fd_, frame.data(), frame.size());
+}
+
 bool Relay::pump(int from, int to, Stream& stream, std::size_t* counter) {
     std::uint8_t buf[16384];
     for (;;) {

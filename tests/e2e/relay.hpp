@@ -52,6 +52,10 @@ class Relay {
     void poll();
     // Closes both sides at once, as a lost network would.
     void cut();
+    // Sends the client a message of the test's own, as if the server had sent it, between
+    // two of the server's frames; recorded like theirs. False while no client is relayed or
+    // a server frame is half through.
+    bool send_to_client(std::int16_t id, const std::vector<std::uint8_t>& fields);
 
     bool client_connected() const { return client_fd_ >= 0; }
     // The client closed its side (or the relay cut it).

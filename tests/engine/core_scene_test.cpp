@@ -54,6 +54,12 @@ TEST_F(Scenes, TheOldSceneIsTornDownBeforeTheNewOneWakesAtTheEndOfTheFrame) {
     EXPECT_TRUE(engine::load_scene("Title"));
     engine::runtime().step(0.0f);
     EXPECT_EQ(engine::active_scene().name(), "Title");
+
+    // Each load is a scene of its own, also where the new one takes the old one's memory.
+    const std::uint64_t first = engine::active_scene().id();
+    ASSERT_TRUE(engine::runtime().load_scene_now(0));
+    EXPECT_NE(engine::active_scene().id(), first);
+    EXPECT_NE(engine::runtime().persistent_scene().id(), engine::active_scene().id());
 }
 
 TEST_F(Scenes, AnImmediateLoadInsideAFrameWaitsForItsEnd) {

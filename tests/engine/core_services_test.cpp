@@ -192,6 +192,8 @@ TEST_F(Services, ApplicationServicesAreRecordedState) {
     app.set_resolution(720, 1280, true);
     EXPECT_EQ(app.current_resolution().width, 720);
     EXPECT_EQ(app.current_resolution().refresh_rate, 60) << "0 keeps the rate";
+    EXPECT_EQ(app.native_resolution().width, 1080) << "the device's own size stays";
+    EXPECT_EQ(app.native_resolution().height, 1920);
     app.set_resolution(0, 100, true, 30);
     EXPECT_EQ(app.screen_width(), 720) << "refused";
     EXPECT_FLOAT_EQ(app.screen_dpi(), 480.0f);

@@ -38,12 +38,12 @@ TEST_F(LangManager, DeviceLanguagePicksTheTableOtherLanguagesReadEnglish) {
         {SystemLanguage::japanese, 10, "位"},
         {SystemLanguage::english, 10, ""},
         {SystemLanguage::other, 436, ""},
-        {SystemLanguage::english, 502, " "},
+        {SystemLanguage::english, 503, " "},
         {SystemLanguage::english, -1, " "},
         {SystemLanguage::other, -1, " "},
-        {SystemLanguage::korean, 502, " "},
+        {SystemLanguage::korean, 503, " "},
         {SystemLanguage::korean, -1, " "},
-        {SystemLanguage::japanese, 502, "1"},
+        {SystemLanguage::japanese, 503, "1"},
         {SystemLanguage::japanese, -1, "1"},
     };
     // The same answers with a manager in the scene and with none alive: a lookup needs no

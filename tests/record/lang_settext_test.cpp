@@ -60,7 +60,7 @@ TEST_F(LangSettext, ShowsTheDeviceTextsAndFallbacks) {
         {SystemLanguage::japanese, 0, "ゲームスタート"},
         {SystemLanguage::other, 255, "Hard\nHit"},
         {SystemLanguage::english, 26, ""},
-        {SystemLanguage::english, 502, " "},
+        {SystemLanguage::english, 503, " "},
         {SystemLanguage::korean, -1, " "},
         {SystemLanguage::japanese, 9999, "1"},
     };

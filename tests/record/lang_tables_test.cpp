@@ -60,7 +60,7 @@ bool has_ascii_letter(std::string_view s) {
 TEST(LangTables, EveryTableHoldsAllMessagesAsValidUtf8WithoutMarkup) {
     for (auto language : kLanguages) {
         const auto table = record::message_table(language);
-        ASSERT_EQ(table.size(), 502u) << name_of(language);
+        ASSERT_EQ(table.size(), 503u) << name_of(language);
         for (std::size_t i = 0; i < table.size(); ++i) {
             const auto text = table[i];
             EXPECT_TRUE(Kestrel::is_valid_utf8(text)) << name_of(language) << " message " << i;
@@ -148,7 +148,7 @@ TEST(LangTables, KoreanTrophyNamesAreTheRewardPopupNames) {
 TEST(LangLookup, InRangeNumbersIndexTheChosenTable) {
     for (auto language : kLanguages) {
         const auto table = record::message_table(language);
-        for (int i : {0, 1, 250, 500, 501}) {
+        for (int i : {0, 1, 250, 500, 501, 502}) {
             EXPECT_EQ(record::message_text(language, i).data(),
                       table[static_cast<std::size_t>(i)].data())
                 << name_of(language) << " " << i;
@@ -167,11 +167,11 @@ TEST(LangLookup, OutOfRangeNumbersGiveTheFallbackOfEachTable) {
         std::string_view text;
     };
     const Case cases[] = {
-        {MessageLanguage::English, 502, " "},      {MessageLanguage::English, -1, " "},
+        {MessageLanguage::English, 503, " "},      {MessageLanguage::English, -1, " "},
         {MessageLanguage::English, INT_MIN, " "},  {MessageLanguage::English, INT_MAX, " "},
-        {MessageLanguage::Korean, 502, " "},       {MessageLanguage::Korean, -1, " "},
+        {MessageLanguage::Korean, 503, " "},       {MessageLanguage::Korean, -1, " "},
         {MessageLanguage::Korean, INT_MIN, " "},   {MessageLanguage::Korean, 100000, " "},
-        {MessageLanguage::Japanese, 502, "1"},     {MessageLanguage::Japanese, -1, "1"},
+        {MessageLanguage::Japanese, 503, "1"},     {MessageLanguage::Japanese, -1, "1"},
         {MessageLanguage::Japanese, INT_MIN, "1"}, {MessageLanguage::Japanese, INT_MAX, "1"},
     };
     for (const auto& c : cases) {

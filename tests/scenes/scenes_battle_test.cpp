@@ -46,9 +46,9 @@ class SceneTest : public ::testing::Test {
 };
 
 TEST_F(SceneTest, EveryBuildIndexIsRegisteredUnderItsName) {
-    const std::pair<int, const char*> scenes_by_index[] = {{1, "Lobby"},       {2, "Battle"},
-                                                           {3, "Tutorial1"},   {4, "Tutorial2"},
-                                                           {5, "BattleSmall"}, {6, "BattleCold"}};
+    const std::pair<int, const char*> scenes_by_index[] = {
+        {0, "Start"},     {1, "Lobby"},       {2, "Battle"},    {3, "Tutorial1"},
+        {4, "Tutorial2"}, {5, "BattleSmall"}, {6, "BattleCold"}};
     for (const auto& [index, name] : scenes_by_index) {
         SCOPED_TRACE(name);
         EXPECT_EQ(engine::scene_index(name), index);

@@ -1,6 +1,9 @@
-# The scene builders and the battle scenes' data.
+# The scene builders and the battle scenes' data; the start, lobby and tutorial scenes and
+# the battle scenes' match end.
 if(TARGET ironmere_scenes)
   ironmere_test(scenes_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/scenes_battle_test.cpp
-    DEPS ironmere_scenes ironmere_world ironmere_engine)
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/scenes_battle_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/scenes_lobby_test.cpp
+    DEPS ironmere_scenes ironmere_lobby ironmere_battle ironmere_world ironmere_engine)
 endif()

@@ -1,0 +1,185 @@
+#include "app/loop_autoplay.hpp"
+
+#include <string_view>
+#include <vector>
+
+#include "engine/input.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "engine/settings.hpp"
+#include "engine/time.hpp"
+#include "engine/ui.hpp"
+#include "lobby/game_start.hpp"
+#include "lobby/lobby_frame.hpp"
+#include "lobby/server_select.hpp"
+#include "scenes/scenes.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kBackKey = "Escape";
+
+// Steps of a lobby visit and of a battle.
+enum LobbyStep { open_servers, choose_server, buy_or_start, start_without_set, departing };
+enum BattleStep { playing, quitting, looking_at_result, leaving };
+
+bool battle_scene(int index) {
+    return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
+           index == scenes::kBattleColdScene;
+}
+
+// An object of the scene by name, when it is on view.
+engine::Object* on_view(std::string_view name) {
+    engine::Object* o = scenes::find_scene_object(name);
+    return o != nullptr && o->active_in_hierarchy() ? o : nullptr;
+}
+
+// Presses the button on `o` as the pointer would; false when there is none to press.
+bool press(engine::Object* o) {
+    engine::Button* button = o != nullptr ? o->get_component<engine::Button>() : nullptr;
+    if (button == nullptr || !button->is_interactable())
+        return false;
+    button->press();
+    return true;
+}
+
+bool press_in(engine::Object& window, std::string_view child) {
+    engine::Transform* t = window.transform().find(child);
+    return t != nullptr && press(&t->object());
+}
+
+// The silver the lobby's counter shows.
+std::int64_t silver_shown() {
+    const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
+    const engine::Text* text = frame != nullptr ? frame->IronText.get() : nullptr;
+    if (text == nullptr)
+        return 0;
+    return engine::parse_int64(text->text()).value_or(0);
+}
+
+}  // namespace
+
+LoopAutoPlay::LoopAutoPlay(std::uint32_t seed, double battle_seconds, int rounds)
+    : rng_(seed), battle_seconds_(battle_seconds), rounds_(rounds) {}
+
+void LoopAutoPlay::after_frame() {
+    const engine::Scene& scene = engine::active_scene();
+    const double now = engine::time().time_as_double();
+    if (scene.id() != scene_id_) {
+        came_from_battle_ = battle_scene(scene_index_);
+        scene_id_ = scene.id();
+        scene_index_ = scene.build_index();
+        entered_ = now;
+        next_at_ = now + kLookSeconds;
+        step_ = 0;
+        if (scene_index_ == scenes::kLobbyScene && came_from_battle_)
+            ++rounds_played_;
+    }
+    if (now < next_at_)
+        return;
+    next_at_ = now + kLookSeconds;
+    if (scene_index_ == scenes::kStartScene || scene_index_ == scenes::kTutorialScene1 ||
+        scene_index_ == scenes::kTutorialScene2) {
+        start_control();
+    } else if (scene_index_ == scenes::kLobbyScene) {
+        lobby();
+    } else if (battle_scene(scene_index_)) {
+        battle();
+    }
+}
+
+void LoopAutoPlay::start_control() {
+    if (step_ == 0 && press(on_view(scenes::kStartButtonObject)))
+        step_ = 1;
+}
+
+void LoopAutoPlay::lobby() {
+    // What stands in the way first: the death notice, a message.
+    if (engine::Object* notice = on_view(scenes::kDeadWindowObject)) {
+        press_in(*notice, scenes::kCloseButtonObject);
+        return;
+    }
+    if (engine::Object* popup = on_view(scenes::kMessagePopupObject)) {
+        press_in(*popup, scenes::kCloseButtonObject);
+        return;
+    }
+    if (rounds_ > 0 && rounds_played_ >= rounds_) {
+        if (engine::Object* quit = on_view(scenes::kLobbyQuitObject)) {
+            press_in(*quit, scenes::kYesButtonObject);
+        } else {
+            engine::input().queue_key_tap(kBackKey);
+        }
+        return;
+    }
+    switch (step_) {
+        case open_servers:
+            if (press(on_view(scenes::kServerButtonObject)))
+                step_ = choose_server;
+            return;
+        case choose_server: {
+            std::vector<engine::Object*> open;
+            if (const auto* chooser = engine::find_object_of_type<lobby::Selectserver>()) {
+                for (const engine::Ref<engine::Button>& entry : chooser->btnarray) {
+                    if (engine::Button* b = entry.get(); b != nullptr && b->is_interactable())
+                        open.push_back(&b->object());
+                }
+            }
+            if (!open.empty())
+                press(open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(rng_)]);
+            step_ = buy_or_start;
+            return;
+        }
+        case buy_or_start: {
+            const std::int64_t silver = silver_shown();
+            for (std::int32_t set = lobby::ItemShopManager::kLastSet;
+                 set >= lobby::ItemShopManager::kFirstSet; --set) {
+                if (lobby::ItemShopManager::GetPriceItemBox(set) <= silver &&
+                    press(on_view(scenes::starting_set_object(set)))) {
+                    // A purchase starts the game; a refused one leaves a message.
+                    step_ = start_without_set;
+                    return;
+                }
+            }
+            press(on_view(scenes::kGameStartButtonObject));
+            step_ = departing;
+            return;
+        }
+        case start_without_set:
+            if (on_view(scenes::kLoadingScreenObject) == nullptr)
+                press(on_view(scenes::kGameStartButtonObject));
+            step_ = departing;
+            return;
+        default:
+            return;
+    }
+}
+
+void LoopAutoPlay::battle() {
+    const double now = engine::time().time_as_double();
+    engine::Object* result = on_view(scenes::kResultWindowObject);
+    if (result == nullptr)
+        result = on_view(scenes::kDieResultObject);
+    if (result != nullptr) {
+        if (step_ < looking_at_result) {
+            step_ = looking_at_result;
+            next_at_ = now + kResultSeconds;
+        } else if (step_ == looking_at_result && press_in(*result, scenes::kToLobbyButtonObject)) {
+            step_ = leaving;
+        }
+        return;
+    }
+    if (engine::Object* quit = on_view(scenes::kQuitWindowObject)) {
+        press_in(*quit, scenes::kYesButtonObject);
+        return;
+    }
+    if (step_ != playing || now - entered_ < battle_seconds_)
+        return;
+    // A player who died watches on until the battle time is up, then opens the die
+    // screen's result; a living one quits with the back key.
+    if (!press(on_view(scenes::kDieResultButtonObject)))
+        engine::input().queue_key_tap(kBackKey);
+    step_ = quitting;
+}
+
+}  // namespace app

@@ -1,0 +1,141 @@
+// The whole loop end to end, the headless client playing by itself against the stand-in
+// battle server from a fresh profile: the start scene, both tutorial scenes, the lobby (an
+// open server, no set for 0 silver), the loading screen, the battle, the result screen with
+// its pay-out, the lobby again and the quit from it; the store before and after.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screen_watch.hpp"
+#include "battle/match_end.hpp"
+#include "e2e/e2e_fixture.hpp"
+#include "engine/app.hpp"
+#include "engine/prefs.hpp"
+#include "engine/ui.hpp"
+#include "record/security_player_prefs.hpp"
+#include "record/stored_keys.hpp"
+#include "world/ranking.hpp"
+
+namespace e2e {
+namespace {
+
+using record::SecurityPlayerPrefs;
+namespace key = record::StoredKey;
+
+std::int32_t stored(std::string_view name, std::int32_t default_value) {
+    return SecurityPlayerPrefs::GetInt(name, default_value);
+}
+
+bool battle_scene() {
+    const int index = engine::active_scene().build_index();
+    return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
+           index == scenes::kBattleColdScene;
+}
+
+// The own-rank report's fields: rank, ranked players, points.
+std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total, std::int32_t points) {
+    const auto p = static_cast<std::uint32_t>(points);
+    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
+            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
+            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+}
+
+TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
+    BattleOptions o = BattleOptions::server(
+        {"--units", "6", "--resources", "10", "--crowd", "5", "--seed", "23"});
+    o.from_start = true;
+    o.autoplay = true;
+    // The battle is ended below, as the player would end it; the autoplay's own quit is
+    // later.
+    o.battle_seconds = 600;
+    o.rounds = 1;
+    Battle b(o);
+
+    // Before: a fresh profile.
+    EXPECT_FALSE(engine::prefs().has_key(key::Tuto));
+    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(key::Iron));
+    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(key::svid));
+    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(key::Rating));
+    EXPECT_FALSE(SecurityPlayerPrefs::HasKey(key::dead));
+    // A permanent silver boost bought earlier.
+    SecurityPlayerPrefs::SetInt(key::apIron, 1);
+
+    std::vector<battle::MatchResult> results;
+    const engine::Connection heard = battle::RestartGame::shown().connect(
+        [&](const battle::MatchResult& r) { results.push_back(r); });
+
+    // Start, tutorials, lobby and the loading screen, until the battle is joined.
+    ASSERT_TRUE(b.run_until([&] { return b.joined(); }, 60)) << "no battle joined";
+    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 3);
+    const std::int32_t svid = stored(key::svid, -1);
+    EXPECT_TRUE(svid == 0 || svid == 1 || svid == 3) << "a server open at level 1: " << svid;
+    EXPECT_EQ(stored(key::dead, 1), 0) << "the death penalty came before the battle";
+    EXPECT_EQ(stored(key::GameItem, 0), 0) << "0 silver buys no set";
+    ASSERT_TRUE(b.run_until([&] { return b.me() != nullptr; }, 20)) << "no own unit";
+
+    // The server reports the player's standing; once the client shows it, the player quits.
+    b.run_for(1.0);
+    ASSERT_TRUE(
+        b.run_until([&] { return b.relay().send_to_client(id::RANK_ME, rank_me(2, 4, 75)); }, 5));
+    ASSERT_TRUE(b.run_until(
+        [] {
+            const world::RankManager* panel = world::RankManager::current.get();
+            return panel != nullptr && panel->Point == 75;
+        },
+        10));
+    engine::Object* quit = scenes::find_scene_object(scenes::kQuitWindowObject);
+    ASSERT_NE(quit, nullptr);
+    quit->set_active(true);
+    quit->transform()
+        .find(scenes::kYesButtonObject)
+        ->object()
+        .get_component<engine::Button>()
+        ->press();
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].paid);
+    EXPECT_EQ(results[0].rank, 2);
+    EXPECT_EQ(results[0].points, 75);
+    EXPECT_EQ(results[0].bonus, 38);
+    EXPECT_TRUE(Battle::console_has(app::result_line(results[0])));
+
+    // The autoplay confirms the result and goes back to the lobby, then quits from there.
+    ASSERT_TRUE(b.run_until([] { return engine::app().quit_requested(); }, 30))
+        << "the loop did not end in the lobby";
+    EXPECT_FALSE(battle_scene());
+    EXPECT_EQ(engine::active_scene().build_index(), scenes::kLobbyScene);
+    EXPECT_EQ(b.relay().client_frames(id::EXIT_GAME).size(), 1u);
+
+    // After: the match paid out and reported, the tutorial done for good.
+    EXPECT_EQ(stored(key::Iron, -1), 75 + 38);
+    EXPECT_EQ(stored(key::Rating, -1), 75);
+    EXPECT_EQ(stored(key::Kills, -1), results[0].kills);
+    EXPECT_EQ(stored(key::ClashRating, -1), 0);
+    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 3);
+    EXPECT_EQ(stored(key::svid, -1), svid);
+
+    // What a player saw, screen by screen.
+    const std::vector<std::string> loaded =
+        engine::journal().texts(engine::JournalKind::scene_loaded);
+    ASSERT_GE(loaded.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 4),
+              (std::vector<std::string>{"Start", "Tutorial1", "Tutorial2", "Lobby"}));
+    EXPECT_EQ(loaded.back(), "Lobby");
+    for (const char* prefix : {"[lobby] silver 0, gold 0, LV.1", "[loading] ", "[result] ",
+                               "[lobby] silver 113, gold 0"}) {
+        bool found = false;
+        for (const std::string& line : engine::journal().texts(engine::JournalKind::console))
+            found = found || line.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(found) << prefix;
+    }
+    const app::Summary s = b.client().summary();
+    EXPECT_EQ(s.silver_before, 0);
+    EXPECT_EQ(s.silver_after, 113);
+}
+
+}  // namespace
+}  // namespace e2e
