@@ -78,9 +78,15 @@ void QuestManager::DisActive() {
     show(Btn, false);
 }
 
-std::string QuestManager::followup_line(const QuestRow& quest) {
+bool QuestManager::show_followup_when_done(int q) {
+    if (!TrophyManager::CheckData(q))
+        return false;
+    const QuestRow& quest = kQuests[static_cast<std::size_t>(q)];
     const int draw = engine::random().range_int(0, quest.followups);
-    return record::LanguageMgr::GetMsg(quest.offer + draw + 1);
+    const std::string line = record::LanguageMgr::GetMsg(quest.offer + draw + 1);
+    show_result(line);
+    events.followed_up.invoke(q, line);
+    return true;
 }
 
 void QuestManager::show_result(const std::string& line) {
@@ -96,12 +102,8 @@ void QuestManager::OnTextActive() {
         return;
     }
     const QuestRow& quest = kQuests[static_cast<std::size_t>(q)];
-    if (TrophyManager::CheckData(q)) {
-        const std::string line = followup_line(quest);
-        show_result(line);
-        events.followed_up.invoke(q, line);
+    if (show_followup_when_done(q))
         return;
-    }
     const std::string offer = record::LanguageMgr::GetMsg(quest.offer);
     if (engine::Text* title = TitleText.get())
         title->set_text(offer);
@@ -116,14 +118,10 @@ void QuestManager::OnYesclick() {
         show(RWindow, true);
         return;
     }
-    const QuestRow& quest = kQuests[static_cast<std::size_t>(q)];
     // A done quest takes nothing again: the NPC only chats.
-    if (TrophyManager::CheckData(q)) {
-        const std::string line = followup_line(quest);
-        show_result(line);
-        events.followed_up.invoke(q, line);
+    if (show_followup_when_done(q))
         return;
-    }
+    const QuestRow& quest = kQuests[static_cast<std::size_t>(q)];
     InvenManager* bag = InvenManager::current.get();
     itemSlot* slot = bag != nullptr ? bag->FindItem(quest.item) : nullptr;
     if (slot == nullptr || slot->GetItemCount() < quest.count) {

@@ -101,8 +101,9 @@ class QuestManager : public engine::Component {
   private:
     // Shows `line` in the result window.
     void show_result(const std::string& line);
-    // One of quest q's follow-up lines, at random.
-    static std::string followup_line(const QuestRow& quest);
+    // For a done quest q (0 to 10): one of its follow-up lines, at random, in the result
+    // window; true. False, with nothing shown, while q is open.
+    bool show_followup_when_done(int q);
 
     // Trophies of deliveries whose popup is still to come, earliest first.
     std::deque<int> pending_rewards_;

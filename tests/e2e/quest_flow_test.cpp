@@ -23,14 +23,6 @@
 namespace e2e {
 namespace {
 
-std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total, std::int32_t points) {
-    const auto p = static_cast<std::uint32_t>(points);
-    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
-            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
-            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
-}
-
 void press(engine::Object* o) {
     ASSERT_NE(o, nullptr);
     o->get_component<engine::Button>()->press();

@@ -36,15 +36,6 @@ bool battle_scene() {
            index == scenes::kBattleColdScene;
 }
 
-// The own-rank report's fields: rank, ranked players, points.
-std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total, std::int32_t points) {
-    const auto p = static_cast<std::uint32_t>(points);
-    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
-            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
-            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
-}
-
 TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     BattleOptions o = BattleOptions::server(
         {"--units", "6", "--resources", "10", "--crowd", "5", "--seed", "23"});

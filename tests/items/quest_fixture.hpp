@@ -18,6 +18,7 @@
 #include "items/npc_manager.hpp"
 #include "items/quest_manager.hpp"
 #include "items/trophy_manager.hpp"
+#include "lobby/lobby_fixture.hpp"
 #include "player/my_player.hpp"
 #include "record/language_mgr.hpp"
 #include "record/save_data_sc.hpp"
@@ -33,29 +34,17 @@ namespace quest_test {
 namespace key = record::StoredKey;
 using record::SecurityPlayerPrefs;
 
-inline std::string msg(int number) {
-    return record::LanguageMgr::GetMsg(number);
-}
+using lobby_test::break_save_checksum;
+using lobby_test::msg;
 
 inline std::int32_t trophy_set() {
     return SecurityPlayerPrefs::GetInt(key::TrophyPoint, 0);
 }
 
-// The stored progress no longer matches its save checksum, so the next guarded write is
-// refused and resets the progress.
-inline void break_save_checksum() {
-    record::SaveDataSc::SetInt(key::TrophyPoint, 0);
-    SecurityPlayerPrefs::SetInt(key::TrophyPoint, 4);
-}
-
 class QuestScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        scenes::register_all();
+        lobby_test::fresh_engine();
         engine::Object* hud = engine::create_object("HUD");
         hud->add_component<engine::Canvas>();
         bag = backpack_test::add_backpack();

@@ -115,14 +115,7 @@ TEST_F(QuestScene, ThePopupIndexesNoPictureItHasNot) {
 
 class LootBook : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        scenes::register_all();
-    }
+    void SetUp() override { lobby_test::fresh_engine(); }
     void TearDown() override { engine::testing::reset_engine(); }
 
     // The lobby with its loot book opened once.

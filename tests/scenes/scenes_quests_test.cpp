@@ -17,6 +17,7 @@
 #include "items/quest_manager.hpp"
 #include "items/trophy_manager.hpp"
 #include "items/tutori_quest.hpp"
+#include "lobby/lobby_fixture.hpp"
 #include "record/language_mgr.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
@@ -31,14 +32,7 @@ using record::SecurityPlayerPrefs;
 
 class QuestScenes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        scenes::register_all();
-    }
+    void SetUp() override { lobby_test::fresh_engine(); }
     void TearDown() override { engine::testing::reset_engine(); }
 
     static void load(int index) {
@@ -181,8 +175,7 @@ TEST_F(QuestScenes, TheGiftComesOnlyFromAFirstPassAndAWriteCarriedOut) {
     }
     // A refused write (the checksum no longer matches) shows no gift.
     SetUp();
-    record::SaveDataSc::SetInt(key::TrophyPoint, 0);
-    SecurityPlayerPrefs::SetInt(key::TrophyPoint, 4);
+    lobby_test::break_save_checksum();
     load(scenes::kTutorialScene1);
     dialogue().ActiveWindow();
     next(6);
