@@ -1,5 +1,7 @@
 #include "app/autoplay.hpp"
 
+#include "app/autoplay_quests.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -111,6 +113,30 @@ std::optional<AutoPlay::Walk> AutoPlay::walk_to_resource(const player::MyPlayer&
     return Walk{stick_towards(direction), std::min(seconds, kWalkSeconds)};
 }
 
+std::optional<AutoPlay::Walk> AutoPlay::walk_to_quest(const player::MyPlayer& me) const {
+    const engine::Vector3 here = me.transform().position();
+    const std::optional<engine::Vector3> spot = deliverable_quest_spot(here);
+    if (!spot)
+        return std::nullopt;
+    engine::Vector3 direction = *spot - here;
+    direction.y = 0.0f;
+    const float d = engine::length(direction);
+    if (d <= kTalkDistance)
+        return std::nullopt;  // waits_at_quest holds
+    const double seconds = (d - kTalkDistance) / static_cast<double>(player::MyPlayer::kWalkSpeed);
+    return Walk{stick_towards(direction), std::min(seconds, kWalkSeconds)};
+}
+
+bool AutoPlay::waits_at_quest(const player::MyPlayer& me) {
+    const engine::Vector3 here = me.transform().position();
+    const std::optional<engine::Vector3> spot = deliverable_quest_spot(here);
+    if (!spot)
+        return false;
+    engine::Vector3 direction = *spot - here;
+    direction.y = 0.0f;
+    return engine::length(direction) <= kTalkDistance;
+}
+
 void AutoPlay::use_bag(const player::MyPlayer& me) {
     const items::InvenManager* bag = items::InvenManager::current.get();
     if (bag == nullptr)
@@ -151,7 +177,16 @@ void AutoPlay::after_frame() {
         chat_started_ = true;
         next_chat_ = now + std::uniform_real_distribution<double>(1.0, kChatSeconds)(rng_);
     }
-    if (now >= next_action_) {
+    const player::MyPlayer* local = player::local_player();
+    if (now >= next_action_ && local != nullptr && waits_at_quest(*local)) {
+        // At the NPC of a quest it can deliver: it stands still until the NPC's check
+        // shows the talk button.
+        if (walking_) {
+            registry->MoveEnd();
+            walking_ = false;
+        }
+        next_action_ = now + kBagSeconds;
+    } else if (now >= next_action_) {
         if (walking_) {
             registry->MoveEnd();
             registry->AttackClick();
@@ -164,7 +199,11 @@ void AutoPlay::after_frame() {
             double seconds = kWalkSeconds;
             const player::MyPlayer* me = player::local_player();
             if (const std::optional<Walk> walk =
-                    me != nullptr ? walk_to_resource(*me) : std::nullopt) {
+                    me != nullptr ? walk_to_quest(*me) : std::nullopt) {
+                registry->JoyStickMove(walk->stick);
+                seconds = walk->seconds;
+            } else if (const std::optional<Walk> walk =
+                           me != nullptr ? walk_to_resource(*me) : std::nullopt) {
                 registry->JoyStickMove(walk->stick);
                 seconds = walk->seconds;
             } else {
@@ -177,7 +216,7 @@ void AutoPlay::after_frame() {
     }
     if (now >= next_bag_) {
         next_bag_ = now + kBagSeconds;
-        if (const player::MyPlayer* me = player::local_player())
+        if (const player::MyPlayer* me = player::local_player(); me != nullptr && !quest_step())
             use_bag(*me);
     }
     if (now >= next_chat_) {

@@ -4,7 +4,8 @@
 // for a while, stops and attacks the nearest enemy (a resource for longer), and now and then
 // says something in the chat. It drives the same controls the on-screen joystick and buttons
 // drive, and taps the backpack's slots as a finger would: it eats when hungry, wears the
-// best axe it holds and places a bonfire at night. Main thread only.
+// best axe it holds and places a bonfire at night. Holding the items of an open delivery
+// quest, it walks to the quest's NPC and delivers them. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,13 @@ class AutoPlay {
     // Where the nearest resource the player can gather lies, and how long the walk there
     // takes (at most kWalkSeconds); nothing when none is within the search distance.
     std::optional<Walk> walk_to_resource(const player::MyPlayer& me) const;
+    // Close enough to an NPC to talk (within its 5 units).
+    static constexpr float kTalkDistance = 3.0f;
+    // The walk to the NPC of a quest the backpack can deliver, when there is one farther
+    // than talking reach.
+    std::optional<Walk> walk_to_quest(const player::MyPlayer& me) const;
+    // Within talking distance of the NPC of a quest the backpack can deliver.
+    static bool waits_at_quest(const player::MyPlayer& me);
     // One tap on the backpack, when it has something to do.
     void use_bag(const player::MyPlayer& me);
 

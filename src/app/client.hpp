@@ -20,6 +20,7 @@
 #include "app/battle_watch.hpp"
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
+#include "app/quest_watch.hpp"
 #include "app/screen_watch.hpp"
 
 namespace app {
@@ -76,6 +77,7 @@ class Client {
     ClientOptions options_;
     BattleWatch watch_;
     BagWatch bag_watch_;
+    QuestWatch quest_watch_;
     DemoWatch demo_watch_;
     ScreenWatch screen_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;

@@ -12,6 +12,7 @@
 #include "lobby/game_start.hpp"
 #include "lobby/lobby_frame.hpp"
 #include "lobby/server_select.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -65,21 +66,26 @@ void LoopAutoPlay::after_frame() {
     const engine::Scene& scene = engine::active_scene();
     const double now = engine::time().time_as_double();
     if (scene.id() != scene_id_) {
-        came_from_battle_ = battle_scene(scene_index_);
+        // A battle's return may pass through a tutorial scene on its way to the lobby.
+        if (battle_scene(scene_index_))
+            came_from_battle_ = true;
         scene_id_ = scene.id();
         scene_index_ = scene.build_index();
         entered_ = now;
         next_at_ = now + kLookSeconds;
         step_ = 0;
-        if (scene_index_ == scenes::kLobbyScene && came_from_battle_)
+        if (scene_index_ == scenes::kLobbyScene && came_from_battle_) {
             ++rounds_played_;
+            came_from_battle_ = false;
+        }
     }
     if (now < next_at_)
         return;
     next_at_ = now + kLookSeconds;
-    if (scene_index_ == scenes::kStartScene || scene_index_ == scenes::kTutorialScene1 ||
-        scene_index_ == scenes::kTutorialScene2) {
+    if (scene_index_ == scenes::kStartScene) {
         start_control();
+    } else if (scene_index_ == scenes::kTutorialScene1 || scene_index_ == scenes::kTutorialScene2) {
+        tutorial();
     } else if (scene_index_ == scenes::kLobbyScene) {
         lobby();
     } else if (battle_scene(scene_index_)) {
@@ -90,6 +96,16 @@ void LoopAutoPlay::after_frame() {
 void LoopAutoPlay::start_control() {
     if (step_ == 0 && press(on_view(scenes::kStartButtonObject)))
         step_ = 1;
+}
+
+void LoopAutoPlay::tutorial() {
+    // The old man first; then one tap on the dialogue's next control per look, until its end
+    // loads the lobby.
+    if (engine::Object* dialogue = on_view(scenes::kDialogueObject)) {
+        press_in(*dialogue, scenes::kDialogueNextObject);
+        return;
+    }
+    press(on_view(scenes::kTutorialTalkObject));
 }
 
 void LoopAutoPlay::lobby() {

@@ -19,13 +19,13 @@
 #include "battle/main_title.hpp"
 #include "engine/log.hpp"
 #include "items/inven_manager.hpp"
+#include "items/quest_manager.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "protocol/protocol.hpp"
 #include "world/battle_manager.hpp"
 #include "world/charactor_equip.hpp"
 #include "world/info_msg_manager.hpp"
-#include "world/items.hpp"
 #include "world/minimap.hpp"
 #include "world/network_obj.hpp"
 #include "world/object_state.hpp"
@@ -53,6 +53,12 @@ constexpr std::int64_t kMinimapPointWindow = 50;
 
 BattleManager* registry() {
     return BattleManager::current.get();
+}
+
+// A kill trophy, once per trophy, through the scene's quest manager when it has one.
+void award_trophy(std::int32_t trophy) {
+    if (items::QuestManager* quests = items::QuestManager::current.get())
+        quests->ProphyRewardComplate(trophy);
 }
 
 NetworkObj* find_unit(std::int32_t sn) {
@@ -360,7 +366,7 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
         if (kind == world::kKindPlayer) {
             if (RankManager* panel = RankManager::current.get())
                 panel->AddKill();
-            world::trophy_award()(kPlayerKillTrophy);
+            award_trophy(kPlayerKillTrophy);
             add_exp(kill_experience(level));
         } else if (kind == world::kKindMonster) {
             add_exp(kill_experience(level));
@@ -372,7 +378,7 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
             if (reward.extra_exp > 0)
                 add_exp(reward.extra_exp);
             if (reward.trophy >= 0)
-                world::trophy_award()(reward.trophy);
+                award_trophy(reward.trophy);
             if (reward.tip >= 0)
                 world::TipListManager::set_index(reward.tip);
         }

@@ -13,6 +13,7 @@
 #include "player/my_player.hpp"
 #include "scenes/battle_parts.hpp"
 #include "scenes/demo_scene.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 #include "world/object_pool.hpp"
@@ -150,6 +151,7 @@ void build_battle(engine::Scene& scene, int build_index) {
     build_battle_player_controls(scene, *controls);
     build_battle_backpack(scene, *hud);
     build_battle_match_end(scene, *screens);
+    build_battle_npcs(scene, *hud, build_index);
 
     const std::vector<BattleSceneStep> steps = battle_steps();
     for (const BattleSceneStep& step : steps)

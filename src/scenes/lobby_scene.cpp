@@ -17,6 +17,7 @@
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/state_id.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_parts.hpp"
 
@@ -40,7 +41,6 @@ constexpr int kDepartMsg = 163;
 constexpr int kFirstSetMsg = 164;
 constexpr int kFirstSetContentsMsg = 168;
 constexpr int kStartsAfterPurchaseMsg = 172;
-constexpr int kNextMsg = 229;
 constexpr int kQuitQuestionMsg = 224;
 constexpr int kYesMsg = 225;
 constexpr int kNoMsg = 226;
@@ -87,9 +87,8 @@ void build_start(engine::Scene& scene) {
                                    });
 }
 
-void build_tutorial(engine::Scene& scene) {
-    engine::Transform& canvas = build_canvas(scene);
-    build_start_control(scene, canvas, kNextMsg);
+void build_tutorial(engine::Scene& scene, int build_index) {
+    build_tutorial_dialogue(scene, build_canvas(scene), build_index);
 }
 
 // A window with a caption and a button that closes it; returns the window.
@@ -329,6 +328,7 @@ void build_lobby(engine::Scene& scene) {
     build_rank(scene, *frame->MenuArray[kRankTab].get());
     build_options(scene, *frame->MenuArray[kOptionsTab].get());
     build_loading(scene, canvas);
+    build_lobby_loot_book(scene, canvas);
 }
 
 }  // namespace
@@ -362,8 +362,10 @@ void register_lobby_scenes() {
     engine::register_audio_clip(kStartSoundClip, kStartSoundSeconds);
     engine::register_scene(kStartScene, "Start", &build_start);
     engine::register_scene(kLobbyScene, "Lobby", &build_lobby);
-    engine::register_scene(kTutorialScene1, "Tutorial1", &build_tutorial);
-    engine::register_scene(kTutorialScene2, "Tutorial2", &build_tutorial);
+    engine::register_scene(kTutorialScene1, "Tutorial1",
+                           [](engine::Scene& s) { build_tutorial(s, kTutorialScene1); });
+    engine::register_scene(kTutorialScene2, "Tutorial2",
+                           [](engine::Scene& s) { build_tutorial(s, kTutorialScene2); });
 }
 
 }  // namespace scenes

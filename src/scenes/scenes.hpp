@@ -6,8 +6,9 @@
 //   1 "Lobby"        the lobby: counters, status, windows, tabs, server list, starting sets,
 //                    options, the loading screen
 //   2 "Battle"       battle map of 800 x 800 (servers 0, 1, 3)
-//   3 "Tutorial1"    the first tutorial scene: its start control, which moves on
-//   4 "Tutorial2"    the second tutorial scene, likewise
+//   3 "Tutorial1"    the first tutorial scene: the old man's dialogue with the gift; its end
+//                    loads the lobby (scenes/quest_scenes.hpp)
+//   4 "Tutorial2"    the second tutorial scene: the old man's second dialogue, likewise
 //   5 "BattleSmall"  battle map of 600 x 400 (server 4)
 //   6 "BattleCold"   battle map of 800 x 800 of the two harsh servers (2, 5)
 //   7 "EffectDemo"   the effect demonstration scene (scenes/demo_scene.hpp)

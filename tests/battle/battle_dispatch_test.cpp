@@ -12,6 +12,7 @@
 #include "battle/items.hpp"
 #include "battle_fixture.hpp"
 #include "items/backpack_fixture.hpp"
+#include "items/quest_manager.hpp"
 #include "world/charactor_equip.hpp"
 #include "world/items.hpp"
 #include "world/weather.hpp"
@@ -39,6 +40,12 @@ struct Calls {
             battle::countdown_shorten().connect([this](std::int32_t s) { add("shorten", s); }));
         connections.push_back(
             world::trophy_award().connect([this](std::int32_t t) { add("trophy", t); }));
+    }
+    // Trophies won through the scene's quest manager (the kill trophies come to it directly,
+    // the ranking panel's through world::trophy_award, which it takes when it wakes).
+    void listen(items::QuestManager& quests) {
+        connections.push_back(
+            quests.events.trophy_won.connect([this](int t) { add("trophy", t); }));
     }
     // Items reaching the scene's backpack.
     void listen(items::InvenManager& bag) {
@@ -83,6 +90,8 @@ class DispatchTest : public ::testing::Test {
         bag = backpack_test::add_backpack();
         ASSERT_NE(bag, nullptr);
         calls.listen(*bag);
+        quests = engine::create_object("QuestManager")->add_component<items::QuestManager>();
+        calls.listen(*quests);
         panels = std::make_unique<RankingPanels>();
         weather = engine::create_object("Weather")->add_component<world::Weather>();
         ASSERT_TRUE(
@@ -150,6 +159,7 @@ class DispatchTest : public ::testing::Test {
     std::unique_ptr<RankingPanels> panels;
     world::Weather* weather = nullptr;
     items::InvenManager* bag = nullptr;
+    items::QuestManager* quests = nullptr;
     Calls calls;
     std::int64_t exp_before = 0;
 };

@@ -54,6 +54,16 @@ inline constexpr std::int16_t RANK_ME = 4145;
 inline constexpr std::int16_t EXIT_GAME = 4147;
 }  // namespace id
 
+// The own-rank report's fields: rank, ranked players, points.
+inline std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total,
+                                         std::int32_t points) {
+    const auto p = static_cast<std::uint32_t>(points);
+    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
+            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
+            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+}
+
 inline constexpr float kFrame = 1.0f / 60.0f;
 inline constexpr int kLobby = 1;
 

@@ -1,7 +1,8 @@
 // The whole loop end to end, the headless client playing by itself against the stand-in
-// battle server from a fresh profile: the start scene, both tutorial scenes, the lobby (an
-// open server, no set for 0 silver), the loading screen, the battle, the result screen with
-// its pay-out, the lobby again and the quit from it; the store before and after.
+// battle server from a fresh profile: the start scene, the first tutorial's dialogue with
+// its gift, the lobby (an open server, no set for 0 silver), the loading screen, the battle,
+// the result screen with its pay-out, the second tutorial on the way back, the lobby again
+// and the quit from it; the store before and after.
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ bool battle_scene() {
            index == scenes::kBattleColdScene;
 }
 
-// The own-rank report's fields: rank, ranked players, points.
-std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total, std::int32_t points) {
-    const auto p = static_cast<std::uint32_t>(points);
-    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
-            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
-            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
-}
-
 TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     BattleOptions o = BattleOptions::server(
         {"--units", "6", "--resources", "10", "--crowd", "5", "--seed", "23"});
@@ -68,9 +60,10 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     const engine::Connection heard = battle::RestartGame::shown().connect(
         [&](const battle::MatchResult& r) { results.push_back(r); });
 
-    // Start, tutorials, lobby and the loading screen, until the battle is joined.
+    // Start, the first tutorial, lobby and the loading screen, until the battle is joined.
     ASSERT_TRUE(b.run_until([&] { return b.joined(); }, 60)) << "no battle joined";
-    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 3);
+    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 1);
+    EXPECT_EQ(stored(key::Gold, -1), 9) << "the first tutorial's gift";
     const std::int32_t svid = stored(key::svid, -1);
     EXPECT_TRUE(svid == 0 || svid == 1 || svid == 3) << "a server open at level 1: " << svid;
     EXPECT_EQ(stored(key::dead, 1), 0) << "the death penalty came before the battle";
@@ -110,23 +103,25 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     EXPECT_EQ(engine::active_scene().build_index(), scenes::kLobbyScene);
     EXPECT_EQ(b.relay().client_frames(id::EXIT_GAME).size(), 1u);
 
-    // After: the match paid out and reported, the tutorial done for good.
+    // After: the match paid out and reported, the second tutorial seen on the way back.
     EXPECT_EQ(stored(key::Iron, -1), 75 + 38);
     EXPECT_EQ(stored(key::Rating, -1), 75);
     EXPECT_EQ(stored(key::Kills, -1), results[0].kills);
     EXPECT_EQ(stored(key::ClashRating, -1), 0);
-    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 3);
+    EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 2);
+    EXPECT_EQ(stored(key::Gold, -1), 9);
     EXPECT_EQ(stored(key::svid, -1), svid);
 
     // What a player saw, screen by screen.
     const std::vector<std::string> loaded =
         engine::journal().texts(engine::JournalKind::scene_loaded);
     ASSERT_GE(loaded.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 4),
-              (std::vector<std::string>{"Start", "Tutorial1", "Tutorial2", "Lobby"}));
-    EXPECT_EQ(loaded.back(), "Lobby");
-    for (const char* prefix : {"[lobby] silver 0, gold 0, LV.1", "[loading] ", "[result] ",
-                               "[lobby] silver 113, gold 0"}) {
+    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 3),
+              (std::vector<std::string>{"Start", "Tutorial1", "Lobby"}));
+    EXPECT_EQ(std::vector<std::string>(loaded.end() - 2, loaded.end()),
+              (std::vector<std::string>{"Tutorial2", "Lobby"}));
+    for (const char* prefix : {"[tutorial] Old Man: ", "[lobby] silver 0, gold 9, LV.1",
+                               "[loading] ", "[result] ", "[lobby] silver 113, gold 9"}) {
         bool found = false;
         for (const std::string& line : engine::journal().texts(engine::JournalKind::console))
             found = found || line.rfind(prefix, 0) == 0;

@@ -11,6 +11,7 @@
 #include "battle/main_title.hpp"
 #include "lobby/load_main.hpp"
 #include "lobby_fixture.hpp"
+#include "scenes/quest_scenes.hpp"
 
 namespace lobby_test {
 namespace {
@@ -76,16 +77,31 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, Routing, ::testing::ValuesIn(kRoutes));
 TEST_F(LobbyTest, TheFirstRunGoesThroughBothTutorialScenesIntoTheLobby) {
     ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kStartScene));
     engine::testing::step_frames(1);
-    std::vector<int> scenes_seen;
-    for (int i = 0; i < 4; ++i) {
-        press(scenes::kStartButtonObject);
+    press(scenes::kStartButtonObject);
+    engine::testing::step_frames(1);
+    // Each tutorial's dialogue, tapped through, loads the lobby itself; the next return to
+    // the lobby (a battle's, here the routing called as it would call it) opens the second.
+    std::vector<int> scenes_seen{engine::active_scene().build_index()};
+    std::vector<std::int32_t> steps;
+    for (int i = 0; i < 3; ++i) {
+        if (engine::active_scene().build_index() != scenes::kLobbyScene) {
+            press(scenes::kTutorialTalkObject);
+            for (int tap = 0;
+                 tap < 20 && engine::active_scene().build_index() != scenes::kLobbyScene; ++tap) {
+                press_in(scenes::kDialogueObject, scenes::kDialogueNextObject);
+                engine::testing::step_frames(1);
+            }
+            scenes_seen.push_back(engine::active_scene().build_index());
+        }
+        steps.push_back(engine::prefs().get_int(key::Tuto, -1));
+        lobby::LoadMain::GoMain();
         engine::testing::step_frames(1);
         scenes_seen.push_back(engine::active_scene().build_index());
-        if (engine::active_scene().build_index() == scenes::kLobbyScene)
-            break;
     }
-    EXPECT_EQ(scenes_seen, (std::vector<int>{scenes::kTutorialScene1, scenes::kTutorialScene2,
-                                             scenes::kLobbyScene}));
+    EXPECT_EQ(scenes_seen, (std::vector<int>{scenes::kTutorialScene1, scenes::kLobbyScene,
+                                             scenes::kTutorialScene2, scenes::kLobbyScene,
+                                             scenes::kLobbyScene, scenes::kLobbyScene}));
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{1, 2, 3}));
     // The lobby has no start control and no link of its own to the route.
     EXPECT_EQ(scenes::find_scene_object(scenes::kStartButtonObject), nullptr);
     EXPECT_FALSE(battle::lobby_route().connected());

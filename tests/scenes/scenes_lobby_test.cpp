@@ -28,6 +28,7 @@
 #include "record/save_data_mgr.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/stored_keys.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
 
@@ -49,7 +50,7 @@ class LobbyScenes : public ::testing::Test {
     }
 };
 
-TEST_F(LobbyScenes, TheStartAndTutorialScenesHoldTheStartControlThatMovesOn) {
+TEST_F(LobbyScenes, TheStartSceneHoldsTheStartControlAndTheTutorialScenesTheDialogue) {
     load(scenes::kStartScene);
     ASSERT_NE(named(scenes::kStartButtonObject), nullptr);
     EXPECT_EQ(caption(*named(scenes::kStartButtonObject)), "Game Start");
@@ -65,10 +66,13 @@ TEST_F(LobbyScenes, TheStartAndTutorialScenesHoldTheStartControlThatMovesOn) {
     for (int index : {scenes::kTutorialScene1, scenes::kTutorialScene2}) {
         SCOPED_TRACE(index);
         load(index);
-        engine::Object* start = named(scenes::kStartButtonObject);
-        ASSERT_NE(start, nullptr);
-        EXPECT_EQ(caption(*start), "Next");
-        EXPECT_NE(engine::find_object_of_type<lobby::LoadMain>(), nullptr);
+        // The dialogue replaces the start control: its end loads the lobby itself.
+        EXPECT_EQ(named(scenes::kStartButtonObject), nullptr);
+        EXPECT_EQ(engine::find_object_of_type<lobby::LoadMain>(), nullptr);
+        ASSERT_NE(named(scenes::kTutorialTalkObject), nullptr);
+        EXPECT_EQ(caption(*named(scenes::kTutorialTalkObject)), "Talk");
+        ASSERT_NE(named(scenes::kDialogueObject), nullptr);
+        EXPECT_FALSE(named(scenes::kDialogueObject)->active_self());
         EXPECT_EQ(lobby::LobbyManager::current.get(), nullptr);
         EXPECT_EQ(world::BattleManager::current.get(), nullptr);
     }
