@@ -181,6 +181,7 @@ void Client::step(float dt) {
     report_scene();
     watch_.after_frame();
     bag_watch_.after_frame();
+    craft_watch_.after_frame();
     demo_watch_.after_frame();
     screen_watch_.after_frame();
     if (autoplay_)

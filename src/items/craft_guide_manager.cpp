@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "engine/math.hpp"
 #include "items/craft_manager.hpp"
 #include "items/craft_recipes.hpp"
-#include "items/item_catalogue.hpp"
 #include "items/inven_manager.hpp"
-#include "engine/math.hpp"
+#include "items/item_catalogue.hpp"
 #include "record/language_mgr.hpp"
 
 namespace items {

@@ -64,8 +64,8 @@ bool make(const Recipe& recipe, InvenManager& bag) {
         if (recipe.previous != NULL_ITEM)
             take(bag, recipe.previous, 1);
         if (recipe.reset_category >= 0) {
-            protocol::CPacketSender::ITEM_EQUIP_REQ(static_cast<std::uint8_t>(recipe.reset_category),
-                                                    0);
+            protocol::CPacketSender::ITEM_EQUIP_REQ(
+                static_cast<std::uint8_t>(recipe.reset_category), 0);
         }
     }
     if (recipe.tip >= 0)
@@ -166,9 +166,8 @@ void CraftManager::DiaconTima(std::int32_t dis) {
 void CraftManager::Loop() {
     const std::int32_t t = EndTimer;
     // Truncating division and remainder: below 0 every part reads negative.
-    const std::string text =
-        record::LanguageMgr::GetMsg(kMsgEndOfWorld) + fmt::format(" {0}:{1}:{2}", t / 3600,
-                                                                  (t % 3600) / 60, t % 60);
+    const std::string text = record::LanguageMgr::GetMsg(kMsgEndOfWorld) +
+                             fmt::format(" {0}:{1}:{2}", t / 3600, (t % 3600) / 60, t % 60);
     if (engine::Text* shown = Timertext.get())
         shown->set_text(text);
     EndTimer = minus(EndTimer, 1);

@@ -95,8 +95,7 @@ const std::array<Recipe, 27> kRecipes{{
     row(HELMET1, {wood(15), pants(2)}, NULL_ITEM, Cond::first_of_family),
     row(HELMET2, {wood(20), stone(10), pants(3), orc(1)}, HELMET1, Cond::none, kHelmet),
     row(HELMET3, {wood(50), stone(20), pants(3), orc(5), gold(10)}, HELMET2, Cond::none, kHelmet),
-    row(HELMET4, {stone(40), gold(20), orc(5), ogre(10), diamond(5)}, HELMET3, Cond::none,
-        kHelmet),
+    row(HELMET4, {stone(40), gold(20), orc(5), ogre(10), diamond(5)}, HELMET3, Cond::none, kHelmet),
     row(HELMET5, {gold(30), orc(10), ogre(15), diamond(10), amethyst(5)}, HELMET4, Cond::none,
         kHelmet),
 }};

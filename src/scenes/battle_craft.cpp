@@ -42,7 +42,8 @@ class ListLayout : public engine::Component {
             if (auto* rect = child->object().get_component<engine::RectTransform>()) {
                 rect->set_anchors(engine::Vector2(0.0f, 1.0f), engine::Vector2(0.0f, 1.0f));
                 rect->set_anchored_position(step * static_cast<float>(index) +
-                                            engine::Vector2(rect->size().x, -rect->size().y) * 0.5f);
+                                            engine::Vector2(rect->size().x, -rect->size().y) *
+                                                0.5f);
             }
             ++index;
         }
@@ -151,9 +152,10 @@ void build_craft_guide(engine::Scene& scene, engine::Object& hud) {
         product->object().get_component<engine::Image>()->set_sprite(item_icon_name(type));
         const float column = static_cast<float>(index % kGuideColumns);
         const float row = static_cast<float>(index / kGuideColumns);
-        add_rect(product->object(), engine::Vector2(0.0f, 1.0f),
-                 engine::Vector2(kIconStep * (column + 0.5f) + 20.0f, -kIconStep * (row + 0.5f) - 20.0f),
-                 kIconSize);
+        add_rect(
+            product->object(), engine::Vector2(0.0f, 1.0f),
+            engine::Vector2(kIconStep * (column + 0.5f) + 20.0f, -kIconStep * (row + 0.5f) - 20.0f),
+            kIconSize);
         bind_click(*product, *guide, [type](items::CraftGuideManager& g) { g.OnClick(type); });
         ++index;
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "items/craft_manager.hpp"
 #include "e2e/e2e_fixture.hpp"
+#include "items/craft_manager.hpp"
 #include "record/save_data_mgr.hpp"
 
 namespace e2e {

@@ -62,9 +62,15 @@ TEST_F(CountdownTest, ShowsHoursMinutesAndSecondsUnpaddedAndStepsEverySecond) {
         std::int32_t left;  // EndTimer once that step is taken
     };
     const Case cases[] = {
-        {3725, 0.0f, "1:2:5", 3724},  {3725, 1.0f, "1:2:4", 3723}, {100, 0.0f, "0:1:40", 99},
-        {61, 0.0f, "0:1:1", 60},      {1, 0.0f, "0:0:1", 0},       {1, 1.0f, "0:0:0", -1},
-        {1, 2.0f, "0:0:-1", -2},      {3600, 0.0f, "1:0:0", 3599}, {kMax, 0.0f, "596523:14:7", kMax - 1},
+        {3725, 0.0f, "1:2:5", 3724},
+        {3725, 1.0f, "1:2:4", 3723},
+        {100, 0.0f, "0:1:40", 99},
+        {61, 0.0f, "0:1:1", 60},
+        {1, 0.0f, "0:0:1", 0},
+        {1, 1.0f, "0:0:0", -1},
+        {1, 2.0f, "0:0:-1", -2},
+        {3600, 0.0f, "1:0:0", 3599},
+        {kMax, 0.0f, "596523:14:7", kMax - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " after " << c.after);
@@ -155,7 +161,8 @@ TEST_F(CountdownTest, ThePlayZoneReadsTheSecondsLeftWhileTheManagerLives) {
     EXPECT_EQ(world::countdown_remaining()(), std::optional<std::int32_t>(60));
     // A second manager changes nothing; the first stays the scene's.
     engine::create_object("Crafts2")->add_component<items::CraftManager>();
-    EXPECT_TRUE(engine::journal().contains(engine::JournalKind::log_error, "Not Single CraftManager"));
+    EXPECT_TRUE(
+        engine::journal().contains(engine::JournalKind::log_error, "Not Single CraftManager"));
     EXPECT_EQ(items::CraftManager::current.get(), crafts);
     EXPECT_EQ(world::countdown_remaining()(), std::optional<std::int32_t>(60));
     engine::destroy(crafts->object());

@@ -129,9 +129,11 @@ TEST_F(CraftTest, TheListOffersWhatTheBackpackCanMakeInItsOrder) {
          true,
          0,
          {COOKEDMEAT, CAMPFIRE, CAMPFIRE2, AXE1, SWORD1, ARMOR1}},
-        {"the third bag costs 30 and 30", {{BRANCH, 30}, {STON, 30}}, false, 2, {CAMPFIRE, AXE1,
-                                                                                SWORD1, BACKPACK,
-                                                                                ARMOR1}},
+        {"the third bag costs 30 and 30",
+         {{BRANCH, 30}, {STON, 30}},
+         false,
+         2,
+         {CAMPFIRE, AXE1, SWORD1, BACKPACK, ARMOR1}},
         {"29 wood is short of it",
          {{BRANCH, 29}, {STON, 30}},
          false,
@@ -200,7 +202,8 @@ TEST_F(CraftTest, AHigherTierReplacesThePreviousAndTakesItOff) {
         ASSERT_NE(bag().FindItem(c.product), nullptr);
         EXPECT_EQ(bag().FindItem(c.product)->GetItemCount(), 1);
         for (const items::CraftMaterial& m : items::find_recipe(c.product)->material_list())
-            EXPECT_EQ(items::held_count(bag(), m.type), c.product == COAT2 && m.type == ORC ? 1 : 0);
+            EXPECT_EQ(items::held_count(bag(), m.type),
+                      c.product == COAT2 && m.type == ORC ? 1 : 0);
         EXPECT_EQ(equip_requests(), (std::vector<std::pair<int, int>>{c.take_off}));
         EXPECT_EQ(left.size(), c.product == COAT2 ? 2u : 1u);
     }
@@ -426,8 +429,8 @@ TEST(CraftRecipes, OneRowPerProductAndNoRawMaterial) {
         // A higher tier takes its family's equipment off.
         EXPECT_EQ(r.previous != ItemType::NULL_ITEM, r.reset_category >= 0);
     }
-    for (ItemType raw : {LEAF, BRANCH, STON, GOLD, DIAMOND, AMETHYST, RAWMEAT, GOBLIN, ORC, OGRE,
-                         AXE5, NULL_ITEM})
+    for (ItemType raw :
+         {LEAF, BRANCH, STON, GOLD, DIAMOND, AMETHYST, RAWMEAT, GOBLIN, ORC, OGRE, AXE5, NULL_ITEM})
         EXPECT_EQ(items::find_recipe(raw), nullptr) << world::item_index(raw);
 }
 

@@ -106,8 +106,8 @@ TEST_F(ZoneTest, TargetSizeFollowsWholeMinutesOfTheCountdown) {
         float target;
     };
     for (const Case c :
-         {Case{3600, 720.0f}, Case{3599, 1200.0f},         // not a whole minute: unchanged
-          Case{60, 12.0f}, Case{0, 1200.0f},               // not started, or just finished
+         {Case{3600, 720.0f}, Case{3599, 1200.0f},       // not a whole minute: unchanged
+          Case{60, 12.0f}, Case{0, 1200.0f},             // not started, or just finished
           Case{std::nullopt, 1200.0f}, Case{-60, 0.0f},  // the count runs on below zero
           Case{-61, 1200.0f}, Case{-3600, 0.0f},         // the size does not
           // The extremes of the count: no overflow on the way.
