@@ -13,6 +13,7 @@
 #include "engine/render.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
+#include "items/craft_manager.hpp"
 #include "items/inven_manager.hpp"
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
@@ -40,10 +41,10 @@ constexpr std::array<ItemType, 3> kFood = {ItemType::COOKEDMEAT, ItemType::RAWME
 constexpr std::array<ItemType, 2> kBonfires = {ItemType::CAMPFIRE2, ItemType::CAMPFIRE};
 constexpr int kBestAxe = 5;
 
-// A finger's tap on the middle of a slot, through the scene's event system.
-void tap(const items::itemSlot& slot) {
+// A finger's tap on the middle of a slot or button, through the scene's event system.
+void tap(const engine::Component& target) {
     engine::EventSystem* events = engine::EventSystem::current();
-    const engine::RectTransform* rect = slot.get_component<engine::RectTransform>();
+    const engine::RectTransform* rect = target.get_component<engine::RectTransform>();
     if (events == nullptr || rect == nullptr)
         return;
     const std::vector<engine::Vector3> corners = rect->world_corners();
@@ -74,6 +75,30 @@ engine::Vector2 stick_towards(engine::Vector3 direction) {
     const engine::Vector3 stick = player::JoystickToEvents::DoDir(
         engine::Vector3(-forward.x, 0.0f, forward.z), engine::Vector2(direction.x, direction.z));
     return engine::normalized(engine::Vector2(stick.x, stick.z));
+}
+
+// The craft button worth a tap: an axe (the first or the next tier), a bag, or a bonfire
+// while none is held.
+const items::CraftSlot* wanted_craft(const items::InvenManager& bag) {
+    const items::CraftManager* crafts = items::CraftManager::current.get();
+    const engine::Transform* list = crafts != nullptr ? crafts->ContantList.get() : nullptr;
+    if (list == nullptr)
+        return nullptr;
+    const bool fire_held = first_held(bag, kBonfires) != nullptr;
+    for (const engine::Transform* child : list->children()) {
+        if (child == nullptr || !child->alive())
+            continue;
+        const items::CraftSlot* button = child->object().get_component<items::CraftSlot>();
+        if (button == nullptr)
+            continue;
+        const ItemType type = button->type;
+        const auto worn = world::equipment_number(type);
+        const bool axe =
+            worn && worn->category == world::kWeaponSlot && worn->number < world::kFirstSword;
+        if (axe || type == ItemType::BACKPACK || (type == ItemType::CAMPFIRE && !fire_held))
+            return button;
+    }
+    return nullptr;
 }
 
 bool is_night() {
@@ -146,6 +171,10 @@ void AutoPlay::use_bag(const player::MyPlayer& me) {
             tap(*food);
             return;
         }
+    }
+    if (const items::CraftSlot* button = wanted_craft(*bag)) {
+        tap(*button);
+        return;
     }
     for (int axe = kBestAxe; axe >= 1; --axe) {
         const auto type = world::equipment_item_type(world::kWeaponSlot, axe);

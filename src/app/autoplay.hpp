@@ -3,9 +3,10 @@
 // the nearest world resource its tool can gather (in a random direction when there is none)
 // for a while, stops and attacks the nearest enemy (a resource for longer), and now and then
 // says something in the chat. It drives the same controls the on-screen joystick and buttons
-// drive, and taps the backpack's slots as a finger would: it eats when hungry, wears the
-// best axe it holds and places a bonfire at night. Holding the items of an open delivery
-// quest, it walks to the quest's NPC and delivers them. Main thread only.
+// drive, and taps the backpack's slots and the craft buttons as a finger would: it eats when
+// hungry, crafts an axe, a bag and a bonfire when it can, wears the best axe it holds and
+// places a bonfire at night. Holding the items of an open delivery quest, it walks to the
+// quest's NPC and delivers them. Main thread only.
 
 #include <cstdint>
 #include <optional>

@@ -182,6 +182,7 @@ void Client::step(float dt) {
     watch_.after_frame();
     bag_watch_.after_frame();
     quest_watch_.after_frame();
+    craft_watch_.after_frame();
     demo_watch_.after_frame();
     screen_watch_.after_frame();
     if (autoplay_)

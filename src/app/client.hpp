@@ -18,6 +18,7 @@
 
 #include "app/bag_watch.hpp"
 #include "app/battle_watch.hpp"
+#include "app/craft_watch.hpp"
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
 #include "app/quest_watch.hpp"
@@ -78,6 +79,7 @@ class Client {
     BattleWatch watch_;
     BagWatch bag_watch_;
     QuestWatch quest_watch_;
+    CraftWatch craft_watch_;
     DemoWatch demo_watch_;
     ScreenWatch screen_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;

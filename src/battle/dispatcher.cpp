@@ -15,9 +15,9 @@
 #include "battle/chat.hpp"
 #include "battle/dispatcher_reader.hpp"
 #include "battle/dispatcher_rewards.hpp"
-#include "battle/items.hpp"
 #include "battle/main_title.hpp"
 #include "engine/log.hpp"
+#include "items/craft_manager.hpp"
 #include "items/inven_manager.hpp"
 #include "items/quest_manager.hpp"
 #include "player/my_player.hpp"
@@ -487,7 +487,9 @@ void CMainTitle::recv_server_msg(BodyReader& in) {
 }
 
 void CMainTitle::recv_resettime(BodyReader& in) {
-    countdown_start()(in.pop_int32());
+    const std::int32_t seconds = in.pop_int32();
+    if (items::CraftManager* crafts = items::CraftManager::current.get())
+        crafts->SetTimer(seconds);
 }
 
 }  // namespace battle

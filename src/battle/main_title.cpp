@@ -4,12 +4,12 @@
 
 #include "battle/battle_session_lobby.hpp"
 #include "battle/battle_session_pause.hpp"
-#include "battle/items.hpp"
 #include "engine/app.hpp"
 #include "engine/current.hpp"
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
 #include "engine/time.hpp"
+#include "items/craft_manager.hpp"
 #include "items/inven_manager.hpp"
 #include "net/client_service.hpp"
 #include "player/my_player.hpp"
@@ -242,7 +242,8 @@ void CMainTitle::apply_resume_penalty() {
             protocol::CPacketSender::HPUP_REQ_REQ_SEND(-1);
     };
     lose_health(0);
-    countdown_shorten()(s);
+    if (items::CraftManager* crafts = items::CraftManager::current.get())
+        crafts->DiaconTima(s);
     lose_health(1);
     if (player::MyPlayer* player = local_player())
         player->SetCold(-2 * s);

@@ -8,8 +8,8 @@
 
 #include "engine/current.hpp"
 #include "engine/log.hpp"
+#include "items/craft_manager.hpp"
 #include "items/item_catalogue.hpp"
-#include "player/campfire.hpp"
 #include "record/language_mgr.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
@@ -44,7 +44,8 @@ constexpr std::array<StartingSet, 4> kStartingSets{{
 }  // namespace
 
 void rebuild_craft_list() {
-    player::craft_list_refresh()();
+    if (CraftManager* crafts = CraftManager::current.get())
+        crafts->OnListUpdate();
 }
 
 void InvenManager::awake() {

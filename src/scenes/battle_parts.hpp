@@ -23,6 +23,8 @@ void build_battle_weather_and_camera(engine::Scene& scene, engine::Object& hud,
 void build_battle_player_controls(engine::Scene& scene, engine::Object& controls);
 // The backpack panel with its 16 slot widgets, bound to the pointer.
 void build_battle_backpack(engine::Scene& scene, engine::Object& hud);
+// The craft panel with its countdown, and the recipe guide window; after the backpack.
+void build_battle_craft(engine::Scene& scene, engine::Object& hud);
 
 // A rectangle of `size` whose pivot stands at `position` from the point `anchor` of its
 // parent's rectangle.

@@ -150,6 +150,7 @@ void build_battle(engine::Scene& scene, int build_index) {
     build_battle_weather_and_camera(scene, *hud, *camera);
     build_battle_player_controls(scene, *controls);
     build_battle_backpack(scene, *hud);
+    build_battle_craft(scene, *hud);
     build_battle_match_end(scene, *screens);
     build_battle_npcs(scene, *hud, build_index);
 

@@ -115,6 +115,12 @@ inline constexpr std::string_view kAttackButtonObject = "AttackButton";
 inline constexpr std::string_view kBackpackObject = "Backpack";
 inline constexpr std::string_view kBackpackClip = "backpack";
 std::string item_icon_name(int item_type);
+// The craft panel on the HUD (its CraftManager), one craft button (the template's root), the
+// recipe guide window and its product button of an item type.
+inline constexpr std::string_view kCraftPanelObject = "CraftPanel";
+inline constexpr std::string_view kCraftButtonObject = "CraftButton";
+inline constexpr std::string_view kCraftGuideObject = "RecipeGuide";
+std::string craft_guide_button_object(int item_type);
 // The match end: the quit window (under the screens' canvas) with its "Yes" and "No", the
 // result window, the die screen's button to its own result window, and the result windows'
 // two buttons.

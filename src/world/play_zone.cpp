@@ -1,5 +1,7 @@
 #include "world/play_zone.hpp"
 
+#include <algorithm>
+
 #include "engine/math.hpp"
 #include "engine/time.hpp"
 #include "world/battle_manager.hpp"
@@ -42,9 +44,10 @@ void MagField::check_player() {
 void MagField::follow_countdown() {
     const std::optional<std::int32_t> remaining = countdown_remaining()();
     // A whole number of minutes left (C++'s remainder keeps the sign of the count, which
-    // runs on below zero once the world has ended).
+    // runs on below zero once the world has ended). Past the end the zone stays at size 0:
+    // a negative size would turn the circle inside out.
     if (remaining && *remaining != 0 && *remaining % 60 == 0)
-        Magsize = static_cast<float>(*remaining) * kSizePerSecond;
+        Magsize = std::max(0.0f, static_cast<float>(*remaining) * kSizePerSecond);
 }
 
 void MagStartger::start() {

@@ -3,8 +3,9 @@
 // uniform scale (a unit-diameter shape, so a scale of s covers radius s / 2). Every 3 s it
 // tests whether the local player stands outside and, if so, sets the player's out-of-field
 // flag, which the survival tick turns into its penalty; its diameter follows the
-// end-of-the-world countdown, 12 units per remaining whole minute, approached smoothly. The
-// zone's object stays inactive until MagStartger switches it on 3 s after the scene starts.
+// end-of-the-world countdown, 12 units per remaining whole minute (never below 0), approached
+// smoothly. The zone's object stays inactive until MagStartger switches it on 3 s after the
+// scene starts.
 
 #include <cstdint>
 #include <optional>

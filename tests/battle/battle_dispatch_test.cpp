@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "battle/dispatcher_rewards.hpp"
-#include "battle/items.hpp"
 #include "battle_fixture.hpp"
 #include "items/backpack_fixture.hpp"
 #include "items/quest_manager.hpp"
+#include "items/craft_manager.hpp"
 #include "world/charactor_equip.hpp"
 #include "world/items.hpp"
 #include "world/weather.hpp"
@@ -27,17 +27,13 @@ constexpr std::int32_t kRival = 101;   // another player of level 4
 constexpr std::int32_t kTree = 102;    // a world resource
 constexpr std::int32_t kFire = 103;    // a bonfire (player-built, level 7)
 
-// Every call the session makes into the items side of the game (the backpack, trophies and
-// the countdown), as text.
+// Every call the session makes into the items side of the game (the backpack and trophies),
+// as text; the countdown is read from the craft manager.
 struct Calls {
     std::vector<std::string> log;
     std::vector<engine::Connection> connections;
 
     void install() {
-        connections.push_back(
-            battle::countdown_start().connect([this](std::int32_t s) { add("countdown", s); }));
-        connections.push_back(
-            battle::countdown_shorten().connect([this](std::int32_t s) { add("shorten", s); }));
         connections.push_back(
             world::trophy_award().connect([this](std::int32_t t) { add("trophy", t); }));
     }
@@ -92,6 +88,7 @@ class DispatchTest : public ::testing::Test {
         calls.listen(*bag);
         quests = engine::create_object("QuestManager")->add_component<items::QuestManager>();
         calls.listen(*quests);
+        crafts = engine::create_object("Crafts")->add_component<items::CraftManager>();
         panels = std::make_unique<RankingPanels>();
         weather = engine::create_object("Weather")->add_component<world::Weather>();
         ASSERT_TRUE(
@@ -141,6 +138,8 @@ class DispatchTest : public ::testing::Test {
     // worn.
     void expect_nothing_happened() {
         EXPECT_TRUE(calls.log.empty());
+        EXPECT_FALSE(crafts->counting());
+        EXPECT_EQ(crafts->EndTimer, 0);
         EXPECT_EQ(worn(unit(kRival)), (std::vector<int>{0, 0, 0, 0, 0}));
         EXPECT_EQ(exp_gained(), 0);
         EXPECT_TRUE(panels->rows().empty());
@@ -160,6 +159,7 @@ class DispatchTest : public ::testing::Test {
     world::Weather* weather = nullptr;
     items::InvenManager* bag = nullptr;
     items::QuestManager* quests = nullptr;
+    items::CraftManager* crafts = nullptr;
     Calls calls;
     std::int64_t exp_before = 0;
 };
@@ -278,7 +278,10 @@ TEST_F(DispatchTest, ClocksRankingAndNotices) {
     send(id::RANK_ME, Body().i16(-1).i16(12).i32(120));
     EXPECT_FLOAT_EQ(weather->GameTimer, 200.0f);
     // The own points reach the first point trophy.
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"countdown 3725", "trophy 11"}));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"trophy 11"}));
+    // The countdown started and took its first step at once.
+    EXPECT_TRUE(crafts->counting());
+    EXPECT_EQ(crafts->EndTimer, 3724);
     world::RankManager& panel = *panels->panel;
     EXPECT_EQ(panel.currentRank, -1);
     EXPECT_EQ(panel.TotalRank, 12);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "battle/items.hpp"
 #include "battle_fixture.hpp"
 #include "items/backpack_fixture.hpp"
+#include "items/craft_manager.hpp"
 #include "record/security_player_prefs.hpp"
 
 namespace {
@@ -312,9 +312,9 @@ TEST_F(SessionTest, ResumePenaltyByTimeAway) {
         SCOPED_TRACE(c.away);
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        std::vector<std::int32_t> shortened;
-        const engine::Connection countdown =
-            battle::countdown_shorten().connect([&](std::int32_t s) { shortened.push_back(s); });
+        // A running countdown, which the time away shortens.
+        auto* crafts = engine::create_object("Crafts")->add_component<items::CraftManager>();
+        crafts->SetTimer(1000);
         join(5);
         player::MyPlayer* me = own_unit(5, 100.0f, 100.0f);
         ASSERT_NE(me, nullptr);
@@ -323,9 +323,11 @@ TEST_F(SessionTest, ResumePenaltyByTimeAway) {
         const std::int32_t mana = me->GetMana();
         advance(server.get(), 2.5f);  // the join's reports are out
         server->clear();
+        const std::int32_t left = crafts->EndTimer;
         engine::runtime().application_pause(true);
         engine::wall_clock().advance_ticks(c.away);
         engine::runtime().application_pause(false);
+        EXPECT_EQ(left - crafts->EndTimer, c.seconds);
         ASSERT_TRUE(pump_until(server.get(),
                                [&] { return server->received(id::HPUP).size() >= c.hp_losses; }));
         advance(server.get(), 0.1f);
@@ -333,7 +335,6 @@ TEST_F(SessionTest, ResumePenaltyByTimeAway) {
         EXPECT_EQ(losses.size(), c.hp_losses);
         for (const Sent& s : losses)
             EXPECT_EQ(s.i32(0), -1);
-        EXPECT_EQ(shortened, std::vector<std::int32_t>{c.seconds});
         EXPECT_EQ(me->GetCold(), std::max(cold - 2 * c.seconds, 0));
         EXPECT_EQ(me->GetMana(), std::max(mana - 2 * c.seconds, 0));
         EXPECT_FALSE(scene->die_image->active_self());

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/items.hpp"
 #include "e2e/e2e_fixture.hpp"
+#include "items/craft_manager.hpp"
 #include "record/save_data_mgr.hpp"
 
 namespace e2e {
@@ -179,12 +179,14 @@ class ResumePenalty : public ::testing::TestWithParam<AwayCase> {};
 
 TEST_P(ResumePenalty, ByTimeAway) {
     const AwayCase c = GetParam();
-    std::vector<std::int32_t> shortened;
     Battle b;
-    const engine::Connection countdown =
-        battle::countdown_shorten().connect([&](std::int32_t s) { shortened.push_back(s); });
     b.join_and_spawn();
     b.run_for(2.5);  // past the join's reports
+    // A running countdown, which the time away shortens.
+    items::CraftManager* crafts = items::CraftManager::current.get();
+    ASSERT_NE(crafts, nullptr);
+    crafts->SetTimer(1000);
+    const std::int32_t left = crafts->EndTimer;
 
     player::MyPlayer* me = b.me();
     ASSERT_NE(me, nullptr);
@@ -204,19 +206,19 @@ TEST_P(ResumePenalty, ByTimeAway) {
     engine::runtime().application_pause(true);
     engine::wall_clock().advance_seconds(c.seconds);
     engine::runtime().application_pause(false);
+    const std::int32_t cut = left - crafts->EndTimer;
     b.run_for(0.5);
 
     EXPECT_EQ(losses_before() - before, c.hp_losses);
     if (c.ends_battle) {
         EXPECT_TRUE(Battle::console_has("[screen] die"));
         EXPECT_TRUE(b.session()->DieImage.get()->active_self());
-        EXPECT_TRUE(shortened.empty());
+        EXPECT_EQ(cut, 0);
         ASSERT_TRUE(b.run_until([&] { return b.relay().client_closed(); }, 2)) << "connection kept";
         ASSERT_TRUE(b.run_until([&] { return b.in_lobby(); }, 4));
         return;
     }
-    ASSERT_EQ(shortened.size(), 1u);
-    EXPECT_EQ(shortened[0], c.countdown_cut);
+    EXPECT_EQ(cut, c.countdown_cut);
     ASSERT_EQ(b.me(), me);
     EXPECT_EQ(me->GetCold(), std::max(0, cold - 2 * c.countdown_cut));
     EXPECT_EQ(me->GetMana(), std::max(0, mana - 2 * c.countdown_cut));

@@ -1,5 +1,6 @@
 # The headless client end to end against the stand-in battle server (a child process), over
-# loopback: the battle session's flow, the battle world, the backpack, the whole loop from the
+# loopback: the battle session's flow, the battle world, the backpack, crafting and the
+# countdown, the whole loop from the
 # start scene back to the lobby, and a long run against a hostile server.
 if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_test_support)
   add_library(ironmere_e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/relay.cpp)
@@ -12,6 +13,7 @@ if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_tes
       ${CMAKE_CURRENT_LIST_DIR}/battle_flow_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/battle_world_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/quest_flow_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/craft_flow_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/whole_loop_test.cpp
     DEPS ironmere_e2e_support ironmere_battle_server_lib
     LABELS threads

@@ -12,8 +12,8 @@
 #include "engine/testing.hpp"
 #include "engine/ui.hpp"
 #include "items/backpack_fixture.hpp"
+#include "items/craft_manager.hpp"
 #include "items/inven_manager.hpp"
-#include "player/campfire.hpp"
 #include "player/my_player_fixture.hpp"
 #include "scenes/scenes.hpp"
 
@@ -31,7 +31,9 @@ class BagTest : public my_player_test::PlayerTest {
     void SetUp() override {
         PlayerTest::SetUp();
         ASSERT_NE(items::InvenManager::current.get(), nullptr);
-        rebuilds = player::craft_list_refresh().connect([this] { ++craft_list_rebuilds; });
+        ASSERT_NE(items::CraftManager::current.get(), nullptr);
+        rebuilds = items::CraftManager::current->events.listed.connect(
+            [this](const std::vector<ItemType>&) { ++craft_list_rebuilds; });
     }
 
     items::InvenManager& bag() { return *items::InvenManager::current; }

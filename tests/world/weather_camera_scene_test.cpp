@@ -13,6 +13,7 @@
 #include "engine/math.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
+#include "items/craft_manager.hpp"
 #include "player/my_player.hpp"
 #include "scenes/scenes.hpp"
 #include "world/cam_follow.hpp"
@@ -35,7 +36,6 @@ class SkyCameraSceneTest : public ::testing::Test {
     void SetUp() override {
         server = std::make_unique<LoopbackServer>();
         fresh_engine(server->port());
-        countdown_source = world::countdown_remaining().connect([this] { return countdown; });
         scenes::register_all();
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kBattleScene));
         session = engine::find_object_of_type<battle::CMainTitle>(true);
@@ -70,8 +70,6 @@ class SkyCameraSceneTest : public ::testing::Test {
     std::unique_ptr<LoopbackServer> server;
     battle::CMainTitle* session = nullptr;
     int marked = 0;
-    std::optional<std::int32_t> countdown;
-    engine::Connection countdown_source;
 };
 
 TEST_F(SkyCameraSceneTest, SceneHoldsTheSkyTheZoneTheCameraAndTheMinimap) {
@@ -124,8 +122,12 @@ TEST_F(SkyCameraSceneTest, ThePlayZoneStartsAfterThreeSecondsAndShrinksOntoThePl
     // A whole map is inside the first zone.
     advance_watching_the_zone(3.1f);
     EXPECT_EQ(marked, 0);
-    // One minute left: the zone closes in on the centre and the player 150 units away is out.
-    countdown = 60;
+    // The scene's countdown from 61 s: after its first step one minute is left, the zone
+    // closes in on the centre and the player 150 units away is out.
+    items::CraftManager* crafts = items::CraftManager::current.get();
+    ASSERT_NE(crafts, nullptr);
+    crafts->SetTimer(61);
+    EXPECT_EQ(crafts->EndTimer, 60);
     advance_watching_the_zone(12.0f);
     EXPECT_GE(marked, 1);
 }

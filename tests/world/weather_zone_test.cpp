@@ -106,13 +106,13 @@ TEST_F(ZoneTest, TargetSizeFollowsWholeMinutesOfTheCountdown) {
         float target;
     };
     for (const Case c :
-         {Case{3600, 720.0f}, Case{3599, 1200.0f},         // not a whole minute: unchanged
-          Case{60, 12.0f}, Case{0, 1200.0f},               // not started, or just finished
-          Case{std::nullopt, 1200.0f}, Case{-60, -12.0f},  // the count runs on below zero
-          Case{-61, 1200.0f},
+         {Case{3600, 720.0f}, Case{3599, 1200.0f},       // not a whole minute: unchanged
+          Case{60, 12.0f}, Case{0, 1200.0f},             // not started, or just finished
+          Case{std::nullopt, 1200.0f}, Case{-60, 0.0f},  // the count runs on below zero
+          Case{-61, 1200.0f}, Case{-3600, 0.0f},         // the size does not
           // The extremes of the count: no overflow on the way.
           Case{INT32_MAX, 1200.0f}, Case{INT32_MIN, 1200.0f}, Case{2147483640, 429496736.0f},
-          Case{-2147483580, -429496704.0f}}) {
+          Case{-2147483580, 0.0f}}) {
         SCOPED_TRACE(c.remaining.value_or(-1));
         countdown = c.remaining;
         MagField* zone = make_zone(1200.0f);
@@ -144,14 +144,24 @@ TEST_F(ZoneTest, ScaleApproachesTheTargetSmoothlyOnEveryAxis) {
     EXPECT_FLOAT_EQ(zone->transform().local_scale().x, 720.0f);
 }
 
-TEST_F(ZoneTest, ANegativeSizeLeavesEveryPositionOutside) {
+TEST_F(ZoneTest, PastTheEndTheZoneShrinksToAPointAndNoFurther) {
     MagField* zone = make_zone(1200.0f);
     countdown = -60;
     step_frames(1, 5.0f);
-    ASSERT_LT(zone->transform().local_scale().x, 0.0f);
-    place_player({100.0f, 0.0f, 100.0f});  // the very centre
-    zone->Outtimer = 3.0f;
-    EXPECT_EQ(marks_in(1, 0.0f), 1);
+    EXPECT_FLOAT_EQ(zone->transform().local_scale().x, 0.0f);
+    step_frames(3, 5.0f);
+    EXPECT_FLOAT_EQ(zone->transform().local_scale().x, 0.0f);
+    // Every position but the very centre lies outside.
+    struct Case {
+        engine::Vector3 at;
+        int marks;
+    };
+    for (const Case c : {Case{{100.0f, 0.0f, 100.0f}, 0}, Case{{100.01f, 0.0f, 100.0f}, 1},
+                         Case{{600.0f, 0.0f, 100.0f}, 1}}) {
+        place_player(c.at);
+        zone->Outtimer = 3.0f;
+        EXPECT_EQ(marks_in(1, 0.0f), c.marks) << c.at.x;
+    }
 }
 
 TEST_F(ZoneTest, StarterSwitchesTheZoneOnAfterThreeSeconds) {
