@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "items/craft_manager.hpp"
 #include "items/quest_fixture.hpp"
-#include "player/campfire.hpp"
 
 namespace quest_test {
 namespace {
@@ -132,8 +132,11 @@ TEST_F(QuestScene, TheTalkButtonOffersAnOpenQuestAndFollowsUpADoneOne) {
 }
 
 TEST_F(QuestScene, ADeliveryTakesTheItemsOnlyWhenThereAreEnough) {
+    // The craft list the delivery must rebuild: a craft manager of the scene's own.
+    auto* crafts = engine::create_object("Crafts")->add_component<items::CraftManager>();
     int rebuilt = 0;
-    const engine::Connection craft = player::craft_list_refresh().connect([&] { ++rebuilt; });
+    const engine::Connection craft =
+        crafts->events.listed.connect([&](const std::vector<world::ItemType>&) { ++rebuilt; });
     bag->GetItem(LEAF, 14);
     quests->BtnActive(1);
     quests->OnTextActive();
