@@ -115,10 +115,8 @@ void build_strengthening(engine::Scene& scene, engine::Transform& tab, engine::T
 lobby::SkinManager* build_skins(engine::Scene& scene, engine::Object& tab) {
     engine::Transform& t = tab.transform();
     auto* browser = tab.add_component<lobby::SkinManager>();
-    for (int skin = 0; skin < kSkins; ++skin) {
-        std::shared_ptr<engine::Material> m = engine::find_material(skin_material_name(skin));
-        browser->matSkin.push_back(m ? m : std::make_shared<engine::Material>());
-    }
+    for (int skin = 0; skin < kSkins; ++skin)
+        browser->matSkin.push_back(skin_material(skin));
     auto* model = scene.create_object(kSkinModelObject, &t)->add_component<engine::Renderer>();
     model->kind = engine::RendererKind::skinned_mesh;
     browser->skinrender = model;
