@@ -5,5 +5,6 @@ if(TARGET ironmere_lobby AND TARGET ironmere_scenes)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/shop_upgrades_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/shop_skins_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/shop_exchange_test.cpp
     DEPS ironmere_scenes ironmere_lobby ironmere_battle ironmere_record ironmere_engine)
 endif()
