@@ -6,5 +6,7 @@ if(TARGET ironmere_lobby AND TARGET ironmere_scenes)
       ${CMAKE_CURRENT_LIST_DIR}/shop_upgrades_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/shop_skins_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/shop_exchange_test.cpp
-    DEPS ironmere_scenes ironmere_lobby ironmere_battle ironmere_record ironmere_engine)
+      ${CMAKE_CURRENT_LIST_DIR}/shop_killed_test.cpp
+    DEPS ironmere_scenes ironmere_lobby ironmere_battle ironmere_record ironmere_engine
+      ironmere_test_support)
 endif()
