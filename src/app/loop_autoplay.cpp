@@ -21,7 +21,14 @@ namespace {
 constexpr const char* kBackKey = "Escape";
 
 // Steps of a lobby visit and of a battle.
-enum LobbyStep { open_servers, choose_server, buy_or_start, start_without_set, departing };
+enum LobbyStep {
+    shopping,
+    open_servers,
+    choose_server,
+    buy_or_start,
+    start_without_set,
+    departing
+};
 enum BattleStep { playing, quitting, looking_at_result, leaving };
 
 bool battle_scene(int index) {
@@ -73,6 +80,7 @@ void LoopAutoPlay::after_frame() {
         entered_ = now;
         next_at_ = now + kLookSeconds;
         step_ = 0;
+        shop_.reset();
         if (scene_index_ == scenes::kLobbyScene && came_from_battle_)
             ++rounds_played_;
     }
@@ -113,6 +121,10 @@ void LoopAutoPlay::lobby() {
         return;
     }
     switch (step_) {
+        case shopping:
+            if (!shop_.step())
+                step_ = open_servers;
+            return;
         case open_servers:
             if (press(on_view(scenes::kServerButtonObject)))
                 step_ = choose_server;

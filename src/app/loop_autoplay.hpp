@@ -1,6 +1,7 @@
 #pragma once
 // The choices a player makes around a battle, made by themselves: the start control of the
-// opening and tutorial scenes; in the lobby, the death notice confirmed, an open server
+// opening and tutorial scenes; in the lobby, the death notice confirmed, the shop's
+// spending (app/shop_autoplay.hpp), an open server
 // chosen, then the dearest starting set the silver affords bought (which starts the game)
 // or, without one, the start without a set; in the battle, after its battle time, the back
 // key and the quit window's confirmation (or, for a player who died, the die screen's way to
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <random>
+
+#include "app/shop_autoplay.hpp"
 
 namespace app {
 
@@ -32,6 +35,7 @@ class LoopAutoPlay {
     void lobby();
     void battle();
 
+    ShopAutoPlay shop_;
     std::mt19937 rng_;
     double battle_seconds_;
     int rounds_;

@@ -1,0 +1,166 @@
+#include "app/shop_autoplay.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "engine/runtime.hpp"
+#include "engine/settings.hpp"
+#include "engine/ui.hpp"
+#include "lobby/game_start.hpp"
+#include "lobby/lobby_frame.hpp"
+#include "lobby/shop_upgrades.hpp"
+#include "scenes/lobby_shop.hpp"
+#include "scenes/scenes.hpp"
+
+namespace app {
+
+namespace {
+
+std::optional<std::int64_t> number_in(const engine::Ref<engine::Text>& text) {
+    const engine::Text* t = text.get();
+    return t != nullptr ? engine::parse_int64(t->text()) : std::nullopt;
+}
+
+// The silver or gold the lobby's counters show.
+std::int64_t counter(bool gold) {
+    const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
+    if (frame == nullptr)
+        return 0;
+    return number_in(gold ? frame->GoldText : frame->IronText).value_or(0);
+}
+
+engine::Object* on_view(std::string_view name) {
+    engine::Object* o = scenes::find_scene_object(name);
+    return o != nullptr && o->active_in_hierarchy() ? o : nullptr;
+}
+
+bool press(engine::Object* o) {
+    engine::Button* button = o != nullptr ? o->get_component<engine::Button>() : nullptr;
+    if (button == nullptr || !button->is_interactable())
+        return false;
+    button->press();
+    return true;
+}
+
+bool press_in(engine::Object* window, std::string_view child) {
+    engine::Transform* t = window != nullptr ? window->transform().find(child) : nullptr;
+    return t != nullptr && press(&t->object());
+}
+
+// Opens lobby tab `index` with its tab button; false when it is open already.
+bool open_tab(int index) {
+    const auto* frame = engine::find_object_of_type<lobby::StartMainCam>();
+    if (frame == nullptr || frame->selectIndex == index)
+        return false;
+    return press(on_view(scenes::tab_button_object(index)));
+}
+
+// The cheapest stat point on offer: its stat and price.
+std::optional<std::pair<int, std::int64_t>> cheapest_point() {
+    const auto* points = engine::find_object_of_type<lobby::BuyStateManager>();
+    if (points == nullptr)
+        return std::nullopt;
+    std::optional<std::pair<int, std::int64_t>> best;
+    for (int i = 0; i < lobby::kUpgradeStats; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const engine::Object* up = points->UpBtn[at].get();
+        const std::optional<std::int64_t> price = number_in(points->PriceText[at]);
+        if (up == nullptr || !up->active_self() || !price)
+            continue;
+        if (!best || *price < best->second)
+            best = std::pair{i, *price};
+    }
+    return best;
+}
+
+}  // namespace
+
+bool ShopAutoPlay::step() {
+    if (!looked_) {
+        looked_ = true;
+        if (counter(false) <= 0 && counter(true) <= 0)
+            point_done_ = strengthen_done_ = exchange_done_ = true;
+    }
+    return buy_point() || strengthen() || exchange() || back_home();
+}
+
+bool ShopAutoPlay::buy_point() {
+    if (point_done_)
+        return false;
+    if (open_tab(scenes::kStatusTab))
+        return true;
+    point_done_ = true;
+    const auto best = cheapest_point();
+    return best && best->second <= counter(false) &&
+           press(on_view(scenes::stat_up_object(best->first)));
+}
+
+bool ShopAutoPlay::strengthen() {
+    if (strengthen_done_)
+        return false;
+    engine::Object* window = on_view(scenes::kWeaponWindowObject);
+    if (window == nullptr) {
+        if (open_tab(scenes::kStatusTab))
+            return true;
+        strengthen_done_ = !press(on_view(scenes::kWeaponLockObject));
+        return !strengthen_done_;
+    }
+    engine::Object* confirm = on_view(scenes::kWeaponConfirmObject);
+    const auto* upgrade = engine::find_object_of_type<lobby::WeaponUpgrade>();
+    if (confirm == nullptr && upgrade != nullptr) {
+        // The row at the lowest level that still offers an attempt.
+        int row = -1;
+        std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+        for (int i = 0; i < lobby::kUpgradeStats; ++i) {
+            const lobby::WeaponBtn* b = upgrade->WeaponArray[static_cast<std::size_t>(i)].get();
+            const engine::Button* button = b != nullptr ? b->Upbtn.get() : nullptr;
+            if (button == nullptr || !button->is_interactable())
+                continue;
+            const std::string& text = b->UpText.get()->text();
+            const std::int64_t level = engine::parse_int64(text.substr(1)).value_or(0);
+            if (level < lowest) {
+                lowest = level;
+                row = i;
+            }
+        }
+        if (row >= 0 && press(on_view(scenes::weapon_row_object(row))))
+            return true;
+    }
+    strengthen_done_ = true;
+    if (confirm != nullptr && upgrade != nullptr) {
+        const std::int64_t silver = number_in(upgrade->PreTextSilver).value_or(0);
+        const std::int64_t gold = number_in(upgrade->PostTextGold).value_or(0);
+        if (silver <= counter(false) && gold <= counter(true) &&
+            press(on_view(scenes::kWeaponStartObject)))
+            return true;
+        press_in(confirm, scenes::kCloseButtonObject);
+    }
+    return press_in(window, scenes::kCloseButtonObject);
+}
+
+bool ShopAutoPlay::exchange() {
+    if (exchange_done_)
+        return false;
+    const auto best = cheapest_point();
+    const bool short_of_silver = !best || best->second > counter(false);
+    if (!short_of_silver || counter(true) < 1) {
+        exchange_done_ = true;
+        return false;
+    }
+    if (open_tab(scenes::kShopTab))
+        return true;
+    exchange_done_ = true;
+    return press(on_view(scenes::exchange_object(0)));
+}
+
+bool ShopAutoPlay::back_home() {
+    if (engine::Object* result = on_view(scenes::kWeaponResultObject))
+        return press_in(result, scenes::kCloseButtonObject);
+    if (engine::Object* window = on_view(scenes::kWeaponWindowObject))
+        return press_in(window, scenes::kCloseButtonObject);
+    return open_tab(0);
+}
+
+}  // namespace app
