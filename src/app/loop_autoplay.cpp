@@ -80,7 +80,7 @@ void LoopAutoPlay::after_frame() {
         entered_ = now;
         next_at_ = now + kLookSeconds;
         step_ = 0;
-        shop_.reset();
+        shop_.reset(came_from_battle_);
         if (scene_index_ == scenes::kLobbyScene && came_from_battle_)
             ++rounds_played_;
     }
@@ -123,7 +123,7 @@ void LoopAutoPlay::lobby() {
     switch (step_) {
         case shopping:
             if (!shop_.step())
-                step_ = open_servers;
+                step_ = shop_.departed() ? departing : open_servers;
             return;
         case open_servers:
             if (press(on_view(scenes::kServerButtonObject)))

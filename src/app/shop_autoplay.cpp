@@ -83,7 +83,22 @@ bool ShopAutoPlay::step() {
         if (counter(false) <= 0 && counter(true) <= 0)
             point_done_ = strengthen_done_ = exchange_done_ = true;
     }
-    return buy_point() || strengthen() || exchange() || back_home();
+    return buy_point() || strengthen() || exchange() || watch_video() || back_home();
+}
+
+bool ShopAutoPlay::watch_video() {
+    if (video_done_ || departed_)
+        return false;
+    if (!after_battle_ || counter(false) >= lobby::ItemShopManager::GetPriceItemBox(
+                                                lobby::ItemShopManager::kFirstSet)) {
+        video_done_ = true;
+        return false;
+    }
+    if (open_tab(scenes::kShopTab))
+        return true;
+    video_done_ = true;
+    departed_ = press(on_view(scenes::kVideoButtonObject));
+    return departed_;
 }
 
 bool ShopAutoPlay::buy_point() {
@@ -156,6 +171,8 @@ bool ShopAutoPlay::exchange() {
 }
 
 bool ShopAutoPlay::back_home() {
+    if (departed_)
+        return false;
     if (engine::Object* result = on_view(scenes::kWeaponResultObject))
         return press_in(result, scenes::kCloseButtonObject);
     if (engine::Object* window = on_view(scenes::kWeaponWindowObject))
