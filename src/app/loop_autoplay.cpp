@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/autoplay_controls.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -34,35 +35,6 @@ enum BattleStep { playing, quitting, looking_at_result, leaving };
 bool battle_scene(int index) {
     return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
            index == scenes::kBattleColdScene;
-}
-
-// An object of the scene by name, when it is on view.
-engine::Object* on_view(std::string_view name) {
-    engine::Object* o = scenes::find_scene_object(name);
-    return o != nullptr && o->active_in_hierarchy() ? o : nullptr;
-}
-
-// Presses the button on `o` as the pointer would; false when there is none to press.
-bool press(engine::Object* o) {
-    engine::Button* button = o != nullptr ? o->get_component<engine::Button>() : nullptr;
-    if (button == nullptr || !button->is_interactable())
-        return false;
-    button->press();
-    return true;
-}
-
-bool press_in(engine::Object& window, std::string_view child) {
-    engine::Transform* t = window.transform().find(child);
-    return t != nullptr && press(&t->object());
-}
-
-// The silver the lobby's counter shows.
-std::int64_t silver_shown() {
-    const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
-    const engine::Text* text = frame != nullptr ? frame->IronText.get() : nullptr;
-    if (text == nullptr)
-        return 0;
-    return engine::parse_int64(text->text()).value_or(0);
 }
 
 }  // namespace
@@ -143,7 +115,7 @@ void LoopAutoPlay::lobby() {
             return;
         }
         case buy_or_start: {
-            const std::int64_t silver = silver_shown();
+            const std::int64_t silver = counter_shown(false);
             for (std::int32_t set = lobby::ItemShopManager::kLastSet;
                  set >= lobby::ItemShopManager::kFirstSet; --set) {
                 if (lobby::ItemShopManager::GetPriceItemBox(set) <= silver &&

@@ -1,5 +1,7 @@
 #include "app/shop_autoplay.hpp"
 
+#include "app/autoplay_controls.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -21,32 +23,6 @@ namespace {
 std::optional<std::int64_t> number_in(const engine::Ref<engine::Text>& text) {
     const engine::Text* t = text.get();
     return t != nullptr ? engine::parse_int64(t->text()) : std::nullopt;
-}
-
-// The silver or gold the lobby's counters show.
-std::int64_t counter(bool gold) {
-    const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
-    if (frame == nullptr)
-        return 0;
-    return number_in(gold ? frame->GoldText : frame->IronText).value_or(0);
-}
-
-engine::Object* on_view(std::string_view name) {
-    engine::Object* o = scenes::find_scene_object(name);
-    return o != nullptr && o->active_in_hierarchy() ? o : nullptr;
-}
-
-bool press(engine::Object* o) {
-    engine::Button* button = o != nullptr ? o->get_component<engine::Button>() : nullptr;
-    if (button == nullptr || !button->is_interactable())
-        return false;
-    button->press();
-    return true;
-}
-
-bool press_in(engine::Object* window, std::string_view child) {
-    engine::Transform* t = window != nullptr ? window->transform().find(child) : nullptr;
-    return t != nullptr && press(&t->object());
 }
 
 // Opens lobby tab `index` with its tab button; false when it is open already.
@@ -80,7 +56,7 @@ std::optional<std::pair<int, std::int64_t>> cheapest_point() {
 bool ShopAutoPlay::step() {
     if (!looked_) {
         looked_ = true;
-        if (counter(false) <= 0 && counter(true) <= 0)
+        if (counter_shown(false) <= 0 && counter_shown(true) <= 0)
             point_done_ = strengthen_done_ = exchange_done_ = true;
     }
     return buy_point() || strengthen() || exchange() || watch_video() || back_home();
@@ -89,8 +65,8 @@ bool ShopAutoPlay::step() {
 bool ShopAutoPlay::watch_video() {
     if (video_done_ || departed_)
         return false;
-    if (!after_battle_ || counter(false) >= lobby::ItemShopManager::GetPriceItemBox(
-                                                lobby::ItemShopManager::kFirstSet)) {
+    if (!after_battle_ || counter_shown(false) >= lobby::ItemShopManager::GetPriceItemBox(
+                                                      lobby::ItemShopManager::kFirstSet)) {
         video_done_ = true;
         return false;
     }
@@ -108,7 +84,7 @@ bool ShopAutoPlay::buy_point() {
         return true;
     point_done_ = true;
     const auto best = cheapest_point();
-    return best && best->second <= counter(false) &&
+    return best && best->second <= counter_shown(false) &&
            press(on_view(scenes::stat_up_object(best->first)));
 }
 
@@ -147,20 +123,20 @@ bool ShopAutoPlay::strengthen() {
     if (confirm != nullptr && upgrade != nullptr) {
         const std::int64_t silver = number_in(upgrade->PreTextSilver).value_or(0);
         const std::int64_t gold = number_in(upgrade->PostTextGold).value_or(0);
-        if (silver <= counter(false) && gold <= counter(true) &&
+        if (silver <= counter_shown(false) && gold <= counter_shown(true) &&
             press(on_view(scenes::kWeaponStartObject)))
             return true;
-        press_in(confirm, scenes::kCloseButtonObject);
+        press_in(*confirm, scenes::kCloseButtonObject);
     }
-    return press_in(window, scenes::kCloseButtonObject);
+    return press_in(*window, scenes::kCloseButtonObject);
 }
 
 bool ShopAutoPlay::exchange() {
     if (exchange_done_)
         return false;
     const auto best = cheapest_point();
-    const bool short_of_silver = !best || best->second > counter(false);
-    if (!short_of_silver || counter(true) < 1) {
+    const bool short_of_silver = !best || best->second > counter_shown(false);
+    if (!short_of_silver || counter_shown(true) < 1) {
         exchange_done_ = true;
         return false;
     }
@@ -174,9 +150,9 @@ bool ShopAutoPlay::back_home() {
     if (departed_)
         return false;
     if (engine::Object* result = on_view(scenes::kWeaponResultObject))
-        return press_in(result, scenes::kCloseButtonObject);
+        return press_in(*result, scenes::kCloseButtonObject);
     if (engine::Object* window = on_view(scenes::kWeaponWindowObject))
-        return press_in(window, scenes::kCloseButtonObject);
+        return press_in(*window, scenes::kCloseButtonObject);
     return open_tab(0);
 }
 

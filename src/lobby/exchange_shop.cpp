@@ -19,11 +19,6 @@ using record::LanguageMgr;
 using record::SecurityPlayerPrefs;
 namespace key = record::StoredKey;
 
-void set_active(const engine::Ref<engine::Object>& object, bool on) {
-    if (engine::Object* o = object.get())
-        o->set_active(on);
-}
-
 bool flag_set(std::string_view name) {
     return SecurityPlayerPrefs::GetInt(name, 0) == 1;
 }
@@ -64,19 +59,19 @@ void TransGold::OnTransClick(int index) {
 // ---- BonusGameManager -------------------------------------------------------------------
 
 void BonusGameManager::Refresh() {
-    set_active(ExpBtn, true);
-    set_active(IronBtn, true);
+    show_object(ExpBtn, true);
+    show_object(IronBtn, true);
     const bool exp_one_game = flag_set(key::apExpEx);
     const bool silver_one_game = flag_set(key::apIronEx);
     if (exp_one_game)
-        set_active(ExpBtn, false);
+        show_object(ExpBtn, false);
     if (silver_one_game)
-        set_active(IronBtn, false);
+        show_object(IronBtn, false);
     if (engine::Text* text = EffectText.get()) {
         text->set_text(fmt::format("{} {}%\n{} {}%", LanguageMgr::GetMsg(kSilverMsg),
-                                   rate(flag_set(key::apIron), silver_one_game),
-                                   LanguageMgr::GetMsg(kExpMsg),
-                                   rate(flag_set(key::apExp), exp_one_game)));
+                                    rate(flag_set(key::apIron), silver_one_game),
+                                    LanguageMgr::GetMsg(kExpMsg),
+                                    rate(flag_set(key::apExp), exp_one_game)));
     }
 }
 
@@ -129,13 +124,13 @@ void VideoAd::awake() {
     engine::load_default_settings();
     const std::string game_id = engine::settings().get_string("video_ad.game_id");
     engine::rewarded_video().initialize(game_id, false, this);
-    set_active(Btn2, false);
-    set_active(Btn, false);
+    show_object(Btn2, false);
+    show_object(Btn, false);
 }
 
 void VideoAd::ActiveBtn() {
-    set_active(Btn, false);
-    set_active(Btn2, false);
+    show_object(Btn, false);
+    show_object(Btn2, false);
 }
 
 void VideoAd::ShowRewardedAd() {
@@ -149,7 +144,7 @@ void VideoAd::ShowRewardedAd() {
 
 void VideoAd::on_initialization_complete() {
     engine::log_info("Video ad service initialisation complete.");
-    set_active(Btn, true);
+    show_object(Btn, true);
 }
 
 void VideoAd::on_initialization_failed(engine::VideoAdInitializationError error,
@@ -169,7 +164,7 @@ void VideoAd::on_ad_failed_to_load(std::string_view placement, engine::VideoAdLo
     if (!ours(placement))
         return;
     Reward = false;
-    set_active(Btn, true);
+    show_object(Btn, true);
     report_shop_action(fmt::format("video: not loaded ({})", engine::to_string(error)));
 }
 

@@ -52,6 +52,16 @@ void show_text(std::string_view text) {
         popup->OnTextMsg(text);
 }
 
+void draw_text(const engine::Ref<engine::Text>& text, std::string_view value) {
+    if (engine::Text* t = text.get())
+        t->set_text(value);
+}
+
+void show_object(const engine::Ref<engine::Object>& object, bool on) {
+    if (engine::Object* o = object.get())
+        o->set_active(on);
+}
+
 std::optional<std::int32_t> add_currency(std::int32_t have, std::int64_t delta) {
     const std::int64_t sum = std::int64_t{have} + delta;
     if (sum < std::numeric_limits<std::int32_t>::min() ||

@@ -12,6 +12,9 @@
 #include <string_view>
 
 #include "engine/connection.hpp"
+#include "engine/object.hpp"
+#include "engine/ref.hpp"
+#include "engine/ui.hpp"
 
 namespace lobby {
 
@@ -35,6 +38,10 @@ void after_refusal();
 
 // `text` as it stands in the lobby's popup (nothing while the lobby has none).
 void show_text(std::string_view text);
+
+// A window's text and a scene object shown or hidden, when the scene has them.
+void draw_text(const engine::Ref<engine::Text>& text, std::string_view value);
+void show_object(const engine::Ref<engine::Object>& object, bool on);
 
 // `have` + `delta` when it stays inside the int32 range; nullopt otherwise.
 std::optional<std::int32_t> add_currency(std::int32_t have, std::int64_t delta);

@@ -50,16 +50,6 @@ std::size_t slot(int index) {
     return static_cast<std::size_t>(index);
 }
 
-void set_text(const engine::Ref<engine::Text>& text, std::string_view value) {
-    if (engine::Text* t = text.get())
-        t->set_text(value);
-}
-
-void set_active(const engine::Ref<engine::Object>& object, bool on) {
-    if (engine::Object* o = object.get())
-        o->set_active(on);
-}
-
 std::string plus(std::int64_t level) {
     return fmt::format("+{}", level);
 }
@@ -82,18 +72,18 @@ void BuyStateManager::Refresh() {
     bool rewritten = false;
     for (int i = 0; i < kUpgradeStats; ++i) {
         const std::int32_t points = SecurityPlayerPrefs::GetInt(IndexToString(i), 0);
-        set_text(PointText[slot(i)], std::to_string(points));
+        draw_text(PointText[slot(i)], std::to_string(points));
         if (points >= kMaxPoints) {
-            set_active(UpBtn[slot(i)], false);
-            set_text(PriceText[slot(i)], "MAX");
+            show_object(UpBtn[slot(i)], false);
+            draw_text(PriceText[slot(i)], "MAX");
             // More points than the cap is not a state the shop can reach: the value is
             // shown once more as it is, and stored as a single point.
             if (points > kMaxPoints)
                 rewritten = record::SaveDataSc::SetInt(IndexToString(i), 1) || rewritten;
             continue;
         }
-        set_text(PriceText[slot(i)], std::to_string(UpgradePrice(points)));
-        set_active(UpBtn[slot(i)], true);
+        draw_text(PriceText[slot(i)], std::to_string(UpgradePrice(points)));
+        show_object(UpBtn[slot(i)], true);
     }
     if (rewritten)
         finish_purchase();
@@ -130,10 +120,10 @@ void BuyStateManager::OnClickUp(int index) {
 
 void WeaponBtn::SetBtn(std::int32_t level, std::string_view name) {
     const bool max = level >= WeaponUpgrade::kMaxLevel;
-    set_text(UpText, max ? std::string("+22 MAX") : plus(level));
+    draw_text(UpText, max ? std::string("+22 MAX") : plus(level));
     if (engine::Button* b = Upbtn.get())
         b->set_interactable(!max);
-    set_text(UpState, fmt::format("{}{}", name, level));
+    draw_text(UpState, fmt::format("{}{}", name, level));
 }
 
 void WeaponUpEffect::OnClick(bool Result, std::int32_t UpLevel, std::string_view sprite) {
@@ -143,17 +133,17 @@ void WeaponUpEffect::OnClick(bool Result, std::int32_t UpLevel, std::string_view
     if (Result) {
         if (sound != nullptr)
             sound->set_clip(succseseClip);
-        set_text(ResultText, record::LanguageMgr::GetMsg(kSuccessMsg));
-        set_text(mainTex, plus(std::int64_t{UpLevel} + 1));
-        set_text(postTex, plus(std::int64_t{UpLevel} + 1));
-        set_text(preTex, plus(UpLevel));
+        draw_text(ResultText, record::LanguageMgr::GetMsg(kSuccessMsg));
+        draw_text(mainTex, plus(std::int64_t{UpLevel} + 1));
+        draw_text(postTex, plus(std::int64_t{UpLevel} + 1));
+        draw_text(preTex, plus(UpLevel));
     } else {
         if (sound != nullptr)
             sound->set_clip(FailedClip);
-        set_text(ResultText, record::LanguageMgr::GetMsg(kFailureMsg));
-        set_text(mainTex, plus(UpLevel));
-        set_text(postTex, "");
-        set_text(preTex, "");
+        draw_text(ResultText, record::LanguageMgr::GetMsg(kFailureMsg));
+        draw_text(mainTex, plus(UpLevel));
+        draw_text(postTex, "");
+        draw_text(preTex, "");
     }
     object().set_active(true);
     if (sound != nullptr)
@@ -217,13 +207,13 @@ void WeaponUpgrade::OnClick(int type) {
             i->set_sprite(sprite);
     }
     const std::string name = GetPrintName(type);
-    set_text(PreTextGrade, plus(level));
-    set_text(PostTextGrade, plus(std::int64_t{level} + 1));
-    set_text(PreTextState, fmt::format("{}{}", name, level));
-    set_text(PostTextState, fmt::format("{}{}", name, std::int64_t{level} + 1));
-    set_text(PreTextSilver, std::to_string(GetSilver(level)));
-    set_text(PostTextGold, std::to_string(GetGold(level)));
-    set_active(UpWindow, true);
+    draw_text(PreTextGrade, plus(level));
+    draw_text(PostTextGrade, plus(std::int64_t{level} + 1));
+    draw_text(PreTextState, fmt::format("{}{}", name, level));
+    draw_text(PostTextState, fmt::format("{}{}", name, std::int64_t{level} + 1));
+    draw_text(PreTextSilver, std::to_string(GetSilver(level)));
+    draw_text(PostTextGold, std::to_string(GetGold(level)));
+    show_object(UpWindow, true);
 }
 
 void WeaponUpgrade::OnUpClick() {
@@ -234,14 +224,14 @@ void WeaponUpgrade::OnUpClick() {
     const std::string name = upgrade_stat_name(selectType);
     // The lock is the opening button's; a caller without it meets it here.
     if (!WeaponLock::Opened()) {
-        set_active(UpWindow, false);
+        show_object(UpWindow, false);
         report_shop_action(fmt::format("strengthen {}: locked", name));
         return;
     }
     // From +22 on there is nothing to strengthen, and a stored level below 0 is no level:
     // either would charge for an attempt the rows never offer.
     if (level < 0 || level >= kMaxLevel) {
-        set_active(UpWindow, false);
+        show_object(UpWindow, false);
         RefreshRows();
         report_shop_action(fmt::format("strengthen {}: nothing to strengthen at {}", name, level));
         return;
@@ -263,7 +253,7 @@ void WeaponUpgrade::OnUpClick() {
                               {key::Iron, silver - silver_cost},
                               {level_key, level + 1}})
             : write_progress({{key::Gold, gold - gold_cost}, {key::Iron, silver - silver_cost}});
-    set_active(UpWindow, false);
+    show_object(UpWindow, false);
     if (!stored) {
         after_refusal();
         RefreshRows();

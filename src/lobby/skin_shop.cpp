@@ -19,16 +19,6 @@ namespace key = record::StoredKey;
 
 constexpr std::int32_t kPriceWithoutPage = 3000;
 
-void set_text(const engine::Ref<engine::Text>& text, std::string_view value) {
-    if (engine::Text* t = text.get())
-        t->set_text(value);
-}
-
-void set_active(const engine::Ref<engine::Object>& object, bool on) {
-    if (engine::Object* o = object.get())
-        o->set_active(on);
-}
-
 std::int32_t skin_owned() {
     return SecurityPlayerPrefs::GetInt(key::SkinIndex, 0);
 }
@@ -81,7 +71,7 @@ void SkinManager::SetCharInfo(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= kSkinPages)
         return;
     const SkinPage& page = skin_pages()[static_cast<std::size_t>(index)];
-    set_text(StoryText, fmt::format("TYPE {} : {}", index, LanguageMgr::GetMsg(page.story)));
+    draw_text(StoryText, fmt::format("TYPE {} : {}", index, LanguageMgr::GetMsg(page.story)));
     std::string ability = LanguageMgr::GetMsg(kSkinEffectMsg) + "\n";
     for (std::size_t i = 0; i < page.shown.size(); ++i) {
         ability += fmt::format(
@@ -89,7 +79,7 @@ void SkinManager::SetCharInfo(int index) {
         if (i + 1 < page.shown.size())
             ability += "\n";
     }
-    set_text(AbilityText, ability);
+    draw_text(AbilityText, ability);
 }
 
 void SkinManager::OnNext() {
@@ -123,12 +113,12 @@ bool SkinManager::CheckSkin(int index) {
 }
 
 void SkinManager::CheckBtn(int index) {
-    set_active(SelectBtn, false);
+    show_object(SelectBtn, false);
     SkinBuybtn* buy = Buysc.get();
     if (buy != nullptr)
         buy->object().set_active(false);
     if (CheckSkin(index)) {
-        set_active(SelectBtn, true);
+        show_object(SelectBtn, true);
     } else if (buy != nullptr && index >= 0 && index < skin_count() &&
                std::int64_t{index} == std::int64_t{skin_owned()} + 1) {
         buy->OnActiveBuy(index);
@@ -169,7 +159,7 @@ std::int32_t SkinManager::indexToPrice(int index) {
 void SkinBuybtn::OnActiveBuy(int index) {
     selectIndex = index;
     object().set_active(true);
-    set_text(priceText, std::to_string(SkinManager::indexToPrice(index)));
+    draw_text(priceText, std::to_string(SkinManager::indexToPrice(index)));
 }
 
 void SkinBuybtn::OnBuy() {

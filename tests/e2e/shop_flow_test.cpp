@@ -10,22 +10,18 @@
 #include "battle/match_end.hpp"
 #include "e2e/e2e_fixture.hpp"
 #include "engine/app.hpp"
+#include "engine/input.hpp"
 #include "lobby/exchange_shop.hpp"
 #include "player/my_player.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
-#include "world/ranking.hpp"
 
 namespace e2e {
 namespace {
 
 using record::SecurityPlayerPrefs;
 namespace key = record::StoredKey;
-
-std::int32_t stored(std::string_view name, std::int32_t default_value) {
-    return SecurityPlayerPrefs::GetInt(name, default_value);
-}
 
 constexpr std::int16_t kItemEquip = 4139;
 constexpr std::uint8_t kSkinSlot = 4;
@@ -63,9 +59,9 @@ TEST(ShopFlow, BoostsBoughtInTheLobbyCountInTheNextBattleAndTheWinningsAreSpent)
     ASSERT_NE(boosts, nullptr);
     boosts->AddExpBuy();
     boosts->AddIronBuy();
-    EXPECT_EQ(stored(key::Gold, -1), 0);
-    EXPECT_EQ(stored(key::apExpEx, 0), 1);
-    EXPECT_EQ(stored(key::apIronEx, 0), 1);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::Gold, -1), 0);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::apExpEx, 0), 1);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::apIronEx, 0), 1);
     EXPECT_TRUE(console_starts("[lobby] experience boost for the next battle, 8 gold"));
 
     std::vector<battle::MatchResult> results;
@@ -74,10 +70,10 @@ TEST(ShopFlow, BoostsBoughtInTheLobbyCountInTheNextBattleAndTheWinningsAreSpent)
     ASSERT_TRUE(b.run_until([&] { return b.joined(); }, 60)) << "no battle joined";
     ASSERT_TRUE(b.run_until([&] { return b.me() != nullptr; }, 20)) << "no own unit";
     // The local player took the experience boost for this battle: a gain of 2 counts 3.
-    EXPECT_EQ(stored(key::apExpEx, -1), 0);
-    const std::int32_t exp = stored(key::EXP, 0);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::apExpEx, -1), 0);
+    const std::int32_t exp = SecurityPlayerPrefs::GetInt(key::EXP, 0);
     b.me()->AddExp(2);
-    EXPECT_EQ(stored(key::EXP, 0), exp + 3);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::EXP, 0), exp + 3);
     // The skin worn goes to the battle server.
     b.run_for(0.5);
     bool skin_sent = false;
@@ -86,34 +82,26 @@ TEST(ShopFlow, BoostsBoughtInTheLobbyCountInTheNextBattleAndTheWinningsAreSpent)
             skin_sent || (f.fields.size() >= 2 && f.fields[0] == kSkinSlot && f.fields[1] == 3);
     EXPECT_TRUE(skin_sent) << "the skin slot 4 with skin 3";
 
-    b.run_for(1.0);
+    // The server's standing report sets the match's points; the player quits with the back
+    // key, and the self-playing client confirms the quit window.
     ASSERT_TRUE(
         b.run_until([&] { return b.relay().send_to_client(id::RANK_ME, standing(75)); }, 5));
-    ASSERT_TRUE(b.run_until(
-        [] {
-            const world::RankManager* panel = world::RankManager::current.get();
-            return panel != nullptr && panel->Point == 75;
-        },
-        10));
-    const std::int32_t silver_before = stored(key::Iron, 0);
-    engine::Object* quit = scenes::find_scene_object(scenes::kQuitWindowObject);
-    ASSERT_NE(quit, nullptr);
-    quit->set_active(true);
-    quit->transform()
-        .find(scenes::kYesButtonObject)
-        ->object()
-        .get_component<engine::Button>()
-        ->press();
+    ASSERT_TRUE(
+        b.run_until([] { return SecurityPlayerPrefs::GetInt(key::ClashRating, 0) == 75; }, 10));
+    const std::int32_t silver_before = SecurityPlayerPrefs::GetInt(key::Iron, 0);
+    engine::input().queue_key_tap("Escape");
+    ASSERT_TRUE(b.run_until([&] { return !results.empty(); }, 10)) << "no result screen";
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].bonus, 38) << "the one-game silver boost";
-    EXPECT_EQ(stored(key::Iron, 0), silver_before + 75 + 38);
-    EXPECT_EQ(stored(key::apIronEx, -1), 0) << "used up by the pay-out";
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::Iron, 0), silver_before + 75 + 38);
+    EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::apIronEx, -1), 0) << "used up by the pay-out";
 
     // Back in the lobby, the winnings buy a stat point before the next battle.
     ASSERT_TRUE(b.run_until([] { return console_starts("[lobby] stat point "); }, 40))
         << "no shop action between the battles";
     EXPECT_GE(
-        stored(key::PSTR, 0) + stored(key::PHEA, 0) + stored(key::PMAN, 0) + stored(key::PLUK, 0),
+        SecurityPlayerPrefs::GetInt(key::PSTR, 0) + SecurityPlayerPrefs::GetInt(key::PHEA, 0) +
+            SecurityPlayerPrefs::GetInt(key::PMAN, 0) + SecurityPlayerPrefs::GetInt(key::PLUK, 0),
         1);
 }
 
