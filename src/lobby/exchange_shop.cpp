@@ -69,9 +69,9 @@ void BonusGameManager::Refresh() {
         show_object(IronBtn, false);
     if (engine::Text* text = EffectText.get()) {
         text->set_text(fmt::format("{} {}%\n{} {}%", LanguageMgr::GetMsg(kSilverMsg),
-                                    rate(flag_set(key::apIron), silver_one_game),
-                                    LanguageMgr::GetMsg(kExpMsg),
-                                    rate(flag_set(key::apExp), exp_one_game)));
+                                   rate(flag_set(key::apIron), silver_one_game),
+                                   LanguageMgr::GetMsg(kExpMsg),
+                                   rate(flag_set(key::apExp), exp_one_game)));
     }
 }
 
