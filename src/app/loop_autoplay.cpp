@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/autoplay_controls.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
@@ -20,41 +21,19 @@ namespace app {
 namespace {
 
 // Steps of a lobby visit and of a battle.
-enum LobbyStep { open_servers, choose_server, buy_or_start, start_without_set, departing };
+enum LobbyStep {
+    shopping,
+    open_servers,
+    choose_server,
+    buy_or_start,
+    start_without_set,
+    departing
+};
 enum BattleStep { playing, quitting, looking_at_result, leaving };
 
 bool battle_scene(int index) {
     return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
            index == scenes::kBattleColdScene;
-}
-
-// An object of the scene by name, when it is on view.
-engine::Object* on_view(std::string_view name) {
-    engine::Object* o = scenes::find_scene_object(name);
-    return o != nullptr && o->active_in_hierarchy() ? o : nullptr;
-}
-
-// Presses the button on `o` as the pointer would; false when there is none to press.
-bool press(engine::Object* o) {
-    engine::Button* button = o != nullptr ? o->get_component<engine::Button>() : nullptr;
-    if (button == nullptr || !button->is_interactable())
-        return false;
-    button->press();
-    return true;
-}
-
-bool press_in(engine::Object& window, std::string_view child) {
-    engine::Transform* t = window.transform().find(child);
-    return t != nullptr && press(&t->object());
-}
-
-// The silver the lobby's counter shows.
-std::int64_t silver_shown() {
-    const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
-    const engine::Text* text = frame != nullptr ? frame->IronText.get() : nullptr;
-    if (text == nullptr)
-        return 0;
-    return engine::parse_int64(text->text()).value_or(0);
 }
 
 }  // namespace
@@ -74,6 +53,7 @@ void LoopAutoPlay::after_frame() {
         entered_ = now;
         next_at_ = now + kLookSeconds;
         step_ = 0;
+        shop_.reset(came_from_battle_);
         if (scene_index_ == scenes::kLobbyScene && came_from_battle_) {
             ++rounds_played_;
             came_from_battle_ = false;
@@ -127,6 +107,10 @@ void LoopAutoPlay::lobby() {
         return;
     }
     switch (step_) {
+        case shopping:
+            if (!shop_.step())
+                step_ = shop_.departed() ? departing : open_servers;
+            return;
         case open_servers:
             if (press(on_view(scenes::kServerButtonObject)))
                 step_ = choose_server;
@@ -145,7 +129,7 @@ void LoopAutoPlay::lobby() {
             return;
         }
         case buy_or_start: {
-            const std::int64_t silver = silver_shown();
+            const std::int64_t silver = counter_shown(false);
             for (std::int32_t set = lobby::ItemShopManager::kLastSet;
                  set >= lobby::ItemShopManager::kFirstSet; --set) {
                 if (lobby::ItemShopManager::GetPriceItemBox(set) <= silver &&

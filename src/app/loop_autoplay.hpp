@@ -1,16 +1,18 @@
 #pragma once
 // The choices a player makes around a battle, made by themselves: the start control of the
 // opening scene; the tutorial scenes' dialogue, tapped through line by line; in the lobby,
-// the death notice confirmed, an open server chosen, then the dearest starting set the silver
-// affords bought (which starts the game) or, without one, the start without a set; in the battle,
-// after its battle time, the back key and the quit window's confirmation (or, for a player who
-// died, the die screen's way to its result); on the result screen, a short look and the return to
-// the lobby. After the given number of rounds it quits from the lobby through the quit
-// confirmation. It presses the scenes' own controls, so every choice goes the way a player's would.
-// Main thread only.
+// the death notice confirmed, the shop's spending (app/shop_autoplay.hpp), an open server
+// chosen, then the dearest starting set the silver affords bought (which starts the game) or,
+// without one, the start without a set; in the battle, after its battle time, the back key and
+// the quit window's confirmation (or, for a player who died, the die screen's way to its
+// result); on the result screen, a short look and the return to the lobby. After the given
+// number of rounds it quits from the lobby through the quit confirmation. It presses the
+// scenes' own controls, so every choice goes the way a player's would. Main thread only.
 
 #include <cstdint>
 #include <random>
+
+#include "app/shop_autoplay.hpp"
 
 namespace app {
 
@@ -34,6 +36,7 @@ class LoopAutoPlay {
     void lobby();
     void battle();
 
+    ShopAutoPlay shop_;
     std::mt19937 rng_;
     double battle_seconds_;
     int rounds_;

@@ -17,6 +17,7 @@
 #include "lobby/lobby_frame.hpp"
 #include "lobby/scene_loader.hpp"
 #include "lobby/server_select.hpp"
+#include "lobby/shop_purchase.hpp"
 #include "record/language_mgr.hpp"
 #include "scenes/scenes.hpp"
 
@@ -146,6 +147,8 @@ ScreenWatch::ScreenWatch() : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.listening.push_back(lobby::LobbyMsg::shown().connect(
         [](const std::string& text) { engine::console_line("[popup] " + as_read(text)); }));
+    s.listening.push_back(lobby::shop_actions().connect(
+        [](const std::string& text) { engine::console_line("[lobby] " + as_read(text)); }));
     s.listening.push_back(lobby::LobbyManager::refreshed().connect([&s] { s.lobby_due = true; }));
     s.listening.push_back(lobby::Selectserver::chosen().connect([&s](int) { s.lobby_due = true; }));
     s.listening.push_back(

@@ -44,6 +44,8 @@ constexpr SettingEntry kTable[] = {
      "the preference store's file (empty: in the user's data folder)"},
     {"secrets.file", Type::text, 0, 0, "", "",
      "the secrets file (empty: the marked development file)"},
+    {"video_ad.game_id", Type::text, 1, 0, "ironmere-dev", "",
+     "the rewarded-video service's game identifier"},
     {"video_ad.initialize", Type::choice, 0, 0, "complete", "complete|failed",
      "what the local video service's initialisation reports"},
     {"video_ad.load", Type::choice, 0, 0, "loaded", "loaded|failed",

@@ -5,6 +5,7 @@
 #include "lobby/lobby_frame.hpp"
 #include "lobby/scene_loader.hpp"
 #include "lobby/server_select.hpp"
+#include "lobby/skin_shop.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/save_data_sc.hpp"
 #include "record/security_player_prefs.hpp"
@@ -27,6 +28,8 @@ void set_active(const engine::Ref<engine::Object>& object, bool on) {
 // ---- StartMainCam -----------------------------------------------------------------------
 
 void StartMainCam::start() {
+    if (SkinManager* browser = skin.get())
+        browser->InitSet();
     SelectMenu(selectIndex);
 }
 

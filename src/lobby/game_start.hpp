@@ -17,6 +17,8 @@
 
 namespace lobby {
 
+class SkinManager;
+
 class StartMainCam : public engine::Component {
   public:
     static constexpr int kSetPendingMsg = 502;
@@ -27,9 +29,11 @@ class StartMainCam : public engine::Component {
     std::vector<engine::Ref<engine::Object>> MenuArray;
     engine::Ref<engine::Object> BGM;
     engine::Ref<engine::Object> StartSound;
+    // The skin browser, set to the worn skin when the lobby starts.
+    engine::Ref<SkinManager> skin;
     int selectIndex = 0;
 
-    // Opens the home tab.
+    // Sets up the skin browser and opens the home tab.
     void start() override;
     // Opens tab `index`; the open tab pressed again opens the home tab.
     void SelectMenu(int index);

@@ -40,6 +40,16 @@ std::string skin_material_name(int skin) {
     return fmt::format("Skin{:02}", skin);
 }
 
+std::shared_ptr<engine::Material> skin_material(int skin) {
+    std::shared_ptr<engine::Material> m = engine::find_material(skin_material_name(skin));
+    if (!m) {
+        m = std::make_shared<engine::Material>();
+        m->name = skin_material_name(skin);
+        engine::register_material(m);
+    }
+    return m;
+}
+
 void add_character_equipment(engine::Object& character) {
     // The equipment wakes with its lists filled, also when added outside a template.
     const engine::DeferredWake complete;
@@ -49,15 +59,8 @@ void add_character_equipment(engine::Object& character) {
     equip->CoatList = add_parts(*holder, "Coat", 4);
     equip->ArmorList = add_parts(*holder, "Armor", 14);
     equip->helmetList = add_parts(*holder, "Helmet", 5);
-    for (int skin = 0; skin < kSkins; ++skin) {
-        std::shared_ptr<engine::Material> m = engine::find_material(skin_material_name(skin));
-        if (!m) {
-            m = std::make_shared<engine::Material>();
-            m->name = skin_material_name(skin);
-            engine::register_material(m);
-        }
-        equip->matItem.push_back(std::move(m));
-    }
+    for (int skin = 0; skin < kSkins; ++skin)
+        equip->matItem.push_back(skin_material(skin));
     engine::Object* body = engine::create_object("Body", &character.transform());
     auto* render = body->add_component<engine::Renderer>();
     render->kind = engine::RendererKind::skinned_mesh;

@@ -18,6 +18,7 @@
 #include "record/save_data_mgr.hpp"
 #include "record/state_id.hpp"
 #include "scenes/quest_scenes.hpp"
+#include "scenes/lobby_shop.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_parts.hpp"
 
@@ -321,6 +322,7 @@ void build_lobby(engine::Scene& scene) {
                    [index = static_cast<int>(i)](lobby::StartMainCam& f) { f.SelectMenu(index); });
     }
     build_home(scene, *frame->MenuArray[kHomeTab].get(), canvas, *frame);
+    build_lobby_shop(scene, canvas, *frame);
     engine::Transform& status = frame->MenuArray[kStatusTab].get()->transform();
     for (std::string_view stat : record::kStatNames)
         sheet->StateText.emplace_back(add_ui_text(scene, stat, status));

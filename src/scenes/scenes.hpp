@@ -15,11 +15,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/object.hpp"
+#include "engine/render.hpp"
 #include "engine/scene.hpp"
 #include "lobby/load_main.hpp"
 
@@ -147,5 +149,7 @@ void add_character_equipment(engine::Object& character);
 // The body materials, one per skin; registered with the templates.
 inline constexpr int kSkins = 15;
 std::string skin_material_name(int skin);
+// Body material `skin`, registered on first use.
+std::shared_ptr<engine::Material> skin_material(int skin);
 
 }  // namespace scenes

@@ -14,6 +14,7 @@ if(TARGET ironmere_app AND TARGET ironmere-battle-server AND TARGET ironmere_tes
       ${CMAKE_CURRENT_LIST_DIR}/battle_world_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/quest_flow_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/craft_flow_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/shop_flow_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/whole_loop_test.cpp
     DEPS ironmere_e2e_support ironmere_battle_server_lib
     LABELS threads
