@@ -63,11 +63,13 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     // Start, the first tutorial, lobby and the loading screen, until the battle is joined.
     ASSERT_TRUE(b.run_until([&] { return b.joined(); }, 60)) << "no battle joined";
     EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 1);
-    EXPECT_EQ(stored(key::Gold, -1), 9) << "the first tutorial's gift";
+    // The first tutorial's gift of 9 gold; the autoplay, short of silver, exchanges one gold
+    // for 20 silver and buys the dearest set that affords (set 1, 15 silver).
+    EXPECT_EQ(stored(key::Gold, -1), 8) << "the gift, less one gold exchanged";
+    EXPECT_EQ(stored(key::Iron, -1), 5) << "20 silver from the exchange, 15 paid for set 1";
     const std::int32_t svid = stored(key::svid, -1);
     EXPECT_TRUE(svid == 0 || svid == 1 || svid == 3) << "a server open at level 1: " << svid;
     EXPECT_EQ(stored(key::dead, 1), 0) << "the death penalty came before the battle";
-    EXPECT_EQ(stored(key::GameItem, 0), 0) << "0 silver buys no set";
     ASSERT_TRUE(b.run_until([&] { return b.me() != nullptr; }, 20)) << "no own unit";
 
     // The server reports the player's standing; once the client shows it, the player quits.
@@ -104,12 +106,13 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     EXPECT_EQ(b.relay().client_frames(id::EXIT_GAME).size(), 1u);
 
     // After: the match paid out and reported, the second tutorial seen on the way back.
-    EXPECT_EQ(stored(key::Iron, -1), 75 + 38);
+    EXPECT_EQ(stored(key::Iron, -1), 5 + 75 + 38);
+    EXPECT_EQ(stored(key::GameItem, -1), 0) << "the set was handed out in the battle";
     EXPECT_EQ(stored(key::Rating, -1), 75);
     EXPECT_EQ(stored(key::Kills, -1), results[0].kills);
     EXPECT_EQ(stored(key::ClashRating, -1), 0);
     EXPECT_EQ(engine::prefs().get_int(key::Tuto, -1), 2);
-    EXPECT_EQ(stored(key::Gold, -1), 9);
+    EXPECT_EQ(stored(key::Gold, -1), 8);
     EXPECT_EQ(stored(key::svid, -1), svid);
 
     // What a player saw, screen by screen.
@@ -121,7 +124,8 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     EXPECT_EQ(std::vector<std::string>(loaded.end() - 2, loaded.end()),
               (std::vector<std::string>{"Tutorial2", "Lobby"}));
     for (const char* prefix : {"[tutorial] Old Man: ", "[lobby] silver 0, gold 9, LV.1",
-                               "[loading] ", "[result] ", "[lobby] silver 113, gold 9"}) {
+                               "[lobby] exchange 1 gold for 20 silver", "[popup] Purchase Success!",
+                               "[loading] ", "[result] ", "[lobby] silver 118, gold 8"}) {
         bool found = false;
         for (const std::string& line : engine::journal().texts(engine::JournalKind::console))
             found = found || line.rfind(prefix, 0) == 0;
@@ -129,7 +133,7 @@ TEST(WholeLoop, FromTheStartSceneThroughABattleBackToTheLobby) {
     }
     const app::Summary s = b.client().summary();
     EXPECT_EQ(s.silver_before, 0);
-    EXPECT_EQ(s.silver_after, 113);
+    EXPECT_EQ(s.silver_after, 118);
 }
 
 }  // namespace
