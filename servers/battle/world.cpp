@@ -969,6 +969,8 @@ bool World::hostile_frame(Player& p, Frame& out) {
         real = at->first;
     }
     std::int32_t unknown = 2000000000 + rand_int(0, 1000);
+    // An SN no message ever describes, so a death of it can reward nobody.
+    std::int32_t never_described = 1900000000 + rand_int(0, 1000);
 
     switch (rand_int(0, 22)) {
         case 0: {  // unknown id with some bytes
@@ -1107,9 +1109,10 @@ bool World::hostile_frame(Player& p, Frame& out) {
                       .u8(static_cast<std::uint8_t>(rand_int(3, 256)))
                       .finish();
             break;
-        default:  // death of an unknown unit, target of an unknown unit
-            out = rand_int(0, 2) ? FrameWriter(msg::OBJECT_DIE).i32(unknown).i32(p.sn).finish()
-                                 : FrameWriter(msg::ATTACKSTART).i32(real).i32(unknown).finish();
+        default:  // death of a unit never described, target of an unknown unit
+            out = rand_int(0, 2)
+                      ? FrameWriter(msg::OBJECT_DIE).i32(never_described).i32(p.sn).finish()
+                      : FrameWriter(msg::ATTACKSTART).i32(real).i32(unknown).finish();
             break;
     }
     return !out.empty();
