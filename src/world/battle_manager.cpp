@@ -477,7 +477,7 @@ void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
         if (Motion) {
             obj.set_tag(kDyingTag);
             if (engine::Animator* a = obj.get_component<engine::Animator>())
-                a->set_trigger("Die");
+                a->set_trigger(unit_anim_parameters().Die);
             if (ObjectState* os = obj.get_component<ObjectState>()) {
                 if (ObjSoundPlayer* sp = os->soundplayer.get())
                     sp->Dead();
