@@ -44,10 +44,7 @@ Frame hp_frame(std::int16_t id, std::int32_t sn, std::int32_t hp) {
 void Outbox::push(Frame frame) {
     if (frame.empty())
         return;
-    if (fifo_.size() >= kMaxQueued) {
-        ++dropped_;
-        return;
-    }
+    bytes_ += frame.size() + kFrameOverhead;
     fifo_.push_back(std::move(frame));
 }
 
@@ -68,6 +65,7 @@ bool Outbox::pop(Frame& out) {
             return false;
         out = std::move(fifo_.front());
         fifo_.pop_front();
+        bytes_ -= out.size() + kFrameOverhead;
         return true;
     }
     if (order_.size() == 1) {
@@ -216,6 +214,18 @@ void World::send(Player& p, Frame frame) {
     p.outbox.push(std::move(frame));
 }
 
+bool World::chat_allowed(Player& p) {
+    p.chat_tokens = std::min(cfg_.chat_burst,
+                             p.chat_tokens + (now_ - p.chat_refilled_at) * cfg_.chat_per_second);
+    p.chat_refilled_at = now_;
+    if (p.chat_tokens < 1.0) {
+        ++p.chat_dropped;
+        return false;
+    }
+    p.chat_tokens -= 1.0;
+    return true;
+}
+
 void World::send_room(const Frame& frame, ClientId except) {
     if (frame.empty())
         return;
@@ -259,6 +269,9 @@ void World::describe(Player& to, const Unit& u) {
 void World::connect(ClientId id) {
     Player p;
     p.id = id;
+    p.connected_at = now_;
+    p.chat_tokens = cfg_.chat_burst;
+    p.chat_refilled_at = now_;
     players_.emplace(id, std::move(p));
 }
 
@@ -273,6 +286,18 @@ void World::disconnect(ClientId id) {
 bool World::close_requested(ClientId id) const {
     auto it = players_.find(id);
     return it != players_.end() && it->second.close_requested;
+}
+
+std::string World::drop_reason(ClientId id) const {
+    auto it = players_.find(id);
+    if (it == players_.end())
+        return {};
+    const Player& p = it->second;
+    if (p.outbox.pending_bytes() > cfg_.outbox_bytes)
+        return fmt::format("it does not read: {} bytes wait for it", p.outbox.pending_bytes());
+    if (!p.asked_version && cfg_.hello_timeout > 0 && now_ - p.connected_at >= cfg_.hello_timeout)
+        return fmt::format("it sent no version request in {} s", cfg_.hello_timeout);
+    return {};
 }
 
 void World::leave(Player& p, bool orderly) {
@@ -507,6 +532,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
     if (!mid)
         return;
     if (*mid == msg::PROGRAM_VER) {
+        p.asked_version = true;
         on_version(p, body.subspan(2));
         return;
     }
@@ -524,7 +550,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
     }
     if (*mid == msg::CHAT_MSG) {
         auto text = r.str();
-        if (!text)
+        if (!text || !chat_allowed(p))
             return;
         // The relay adds the SN in front: cut the text at a character boundary to fit.
         std::size_t room = kMaxFrame - 4 - 4 - 2;
