@@ -149,6 +149,9 @@ class World {
     void send(Player& p, Frame frame);
     bool chat_allowed(Player& p);
     void send_room(const Frame& frame, ClientId except = 0);
+    // To the players who can see the unit `about` (its own player included): what one unit
+    // does is news to those around it, not to the whole room.
+    void send_near(std::int32_t about, const Frame& frame, ClientId except = 0);
     Frame userinfo_frame(const Unit& u) const;
     Frame userid_frame(const Player& p) const;
     void describe(Player& to, const Unit& u);

@@ -32,6 +32,7 @@ bs::ServerOptions test_options() {
     o.world.monsters = 5;
     o.world.resources = 5;
     o.world.countdown_after = -1;
+    o.world.crowd = 5;  // the players start within sight of each other
     return o;
 }
 

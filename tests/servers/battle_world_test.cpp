@@ -57,11 +57,13 @@ std::vector<Msg> only(const std::vector<Msg>& all, std::int16_t id) {
     return out;
 }
 
+// No monsters, no resources, no countdown; the players start within sight of each other.
 bs::WorldConfig quiet_config() {
     bs::WorldConfig c;
     c.monsters = 0;
     c.resources = 0;
     c.countdown_after = -1;
+    c.crowd = 5;
     return c;
 }
 
