@@ -142,19 +142,11 @@ int main(int argc, char** argv) {
         if (a.rfind(flag, 0) == 0 && std::strtod(argv[i] + flag.size(), nullptr) < 1.0)
             g_load = Load{20, 6};
     }
-    ironmere_bench::RatioSpec memory;
-    memory.name = "battle_server_memory_per_client";
-    memory.numerator = "BM_BattleServerLoad";
-    memory.denominator_ns = 1;
-    memory.figure = "MiB_per_client";
-    memory.op = "<=";
-    memory.target = 0.2;
-    ironmere_bench::RatioSpec load;
-    load.name = "battle_server_load";
-    load.numerator = "BM_BattleServerLoad";
-    load.denominator_ns = 1;
-    load.figure = "in_time";
-    load.op = ">=";
-    load.target = 1;
-    return ironmere_bench::run_with_ratios(argc, argv, {memory, load});
+    // Both figures are counters, compared as they are (a budget of 1).
+    using ironmere_bench::budget_ratio;
+    return ironmere_bench::run_with_ratios(
+        argc, argv,
+        {budget_ratio("battle_server_memory_per_client", "BM_BattleServerLoad", 1, "<=", 0.2,
+                      "MiB_per_client"),
+         budget_ratio("battle_server_load", "BM_BattleServerLoad", 1, ">=", 1, "in_time")});
 }

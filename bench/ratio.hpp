@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ironmere_bench {
@@ -31,6 +32,20 @@ struct RatioSpec {
     // (items_per_second and the like); for counters, higher is better.
     std::string figure = "time";
 };
+
+// A ratio of one benchmark's figure to a fixed budget (in nanoseconds for "time", in the
+// counter's own unit for a counter).
+inline RatioSpec budget_ratio(std::string name, std::string numerator, double budget,
+                              std::string op, double target, std::string figure = "time") {
+    RatioSpec spec;
+    spec.name = std::move(name);
+    spec.numerator = std::move(numerator);
+    spec.denominator_ns = budget;
+    spec.op = std::move(op);
+    spec.target = target;
+    spec.figure = std::move(figure);
+    return spec;
+}
 
 class CollectingReporter : public benchmark::ConsoleReporter {
   public:

@@ -186,15 +186,9 @@ BENCHMARK(BM_BattleFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ironmere_bench::RatioSpec thousand;
-    thousand.name = "world_frame_1000";
-    thousand.numerator = "BM_BattleFrame/1000";
-    thousand.denominator_ns = 16.7e6;
-    thousand.op = "<=";
-    thousand.target = 0.009;
-    ironmere_bench::RatioSpec ten_thousand = thousand;
-    ten_thousand.name = "world_frame_10000";
-    ten_thousand.numerator = "BM_BattleFrame/10000";
-    ten_thousand.target = 0.09;
-    return ironmere_bench::run_with_ratios(argc, argv, {thousand, ten_thousand});
+    using ironmere_bench::budget_ratio;
+    return ironmere_bench::run_with_ratios(
+        argc, argv,
+        {budget_ratio("world_frame_1000", "BM_BattleFrame/1000", 16.7e6, "<=", 0.009),
+         budget_ratio("world_frame_10000", "BM_BattleFrame/10000", 16.7e6, "<=", 0.09)});
 }

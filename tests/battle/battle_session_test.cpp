@@ -424,10 +424,12 @@ TEST_F(SessionTest, AVerdictOrJoinReplyCutShortIsABrokenConnection) {
                                    [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
         }
         server->send(c.bytes);
-        expect_loss_path(*server, *scene);
-        EXPECT_EQ(errors_with("counts as broken"), 1u);
+        // What the session holds is read before the lobby replaces its scene.
+        ASSERT_TRUE(pump_until(server.get(), [&] { return server->peer_closed(); }));
         EXPECT_FALSE(scene->session->IsConnectPlayer);
         EXPECT_EQ(scene->registry->m_MySN, 0) << "half a serial number is none";
+        expect_loss_path(*server, *scene);
+        EXPECT_EQ(errors_with("counts as broken"), 1u);
     }
 }
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -33,11 +33,24 @@ std::map<std::string, std::int32_t> stored_progress() {
 // Where a number the player can see is not a finite one: a text reading "nan" or "inf", a
 // bar whose value or maximum is not finite, a unit standing at no finite place. Empty when
 // there is none.
+// "nan" or "inf" in any case as a word of its own (as a number prints), not inside a word.
+bool shows_non_finite_number(const std::string& text) {
+    const auto letter = [&](std::size_t i) {
+        return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0;
+    };
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+        std::string word = text.substr(at, 3);
+        for (char& ch : word)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if ((word == "nan" || word == "inf") && (at == 0 || !letter(at - 1)) && !letter(at + 3))
+            return true;
+    }
+    return false;
+}
+
 std::string non_finite_shown() {
-    // "nan" or "inf" as a word of its own (as a number prints), not inside a word.
-    static const std::regex number_word("(^|[^a-z])(nan|inf)([^a-z]|$)", std::regex::icase);
     for (const engine::Text* t : engine::find_objects_of_type<engine::Text>(true)) {
-        if (std::regex_search(t->text(), number_word))
+        if (shows_non_finite_number(t->text()))
             return "text of " + t->object().name() + ": " + t->text();
     }
     for (const engine::Slider* s : engine::find_objects_of_type<engine::Slider>(true)) {
