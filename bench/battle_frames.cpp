@@ -180,11 +180,7 @@ BENCHMARK(BM_battle_frame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 }  // namespace
 
 int main(int argc, char** argv) {
-    ironmere_bench::RatioSpec spec;
-    spec.name = "battle_frames";
-    spec.numerator = "BM_battle_frame";
-    spec.denominator_ns = 16.7e6;
-    spec.op = "<=";
-    spec.target = 0.06;
-    return ironmere_bench::run_with_ratio(argc, argv, spec);
+    return ironmere_bench::run_with_ratio(
+        argc, argv,
+        ironmere_bench::budget_ratio("battle_frames", "BM_battle_frame", 16.7e6, "<=", 0.06));
 }

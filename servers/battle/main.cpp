@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         ->check(engine::finite_number(0.0, 1e9))
         ->capture_default_str();
     app.add_flag("--exit-when-empty", opt.exit_when_empty, "stop when the last client leaves");
-    app.add_option("--rate", opt.rate, "frames per second sent to each client at most")
+    app.add_option("--rate", opt.rate, "writes per second to each client at most")
         ->check(engine::finite_number(1.0, 1000.0))
         ->capture_default_str();
     app.add_option("--seed", w.seed, "seed of every random choice")->capture_default_str();
@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
         ->check(engine::finite_number(-1e9, 1e9))
         ->capture_default_str();
     app.add_option("--countdown", w.countdown_seconds, "length of the countdown in seconds")
+        ->capture_default_str();
+    app.add_option("--hello-timeout", w.hello_timeout,
+                   "seconds a connection may stay without a version request (0: for good)")
+        ->check(engine::finite_number(0.0, 1e6))
+        ->capture_default_str();
+    app.add_option("--chat-rate", w.chat_per_second, "chat lines a second each client may send")
+        ->check(engine::finite_number(0.0, 1e6))
         ->capture_default_str();
     app.add_flag("--verbose", opt.verbose, "a line on stderr per connection");
     CLI11_PARSE(app, argc, argv);

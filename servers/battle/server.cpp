@@ -1,8 +1,13 @@
 #include "server.hpp"
 
+#include <fmt/format.h>
+
 #include <asio.hpp>
 #include <chrono>
+#include <string>
 #include <vector>
+
+#include "frame.hpp"
 
 #include "servers/wire/listener.hpp"
 
@@ -17,7 +22,8 @@ std::chrono::steady_clock::duration seconds_to_duration(double s) {
 
 }  // namespace
 
-// The world steps on its own timer; every client gets at most one frame per pace tick.
+// The world steps on its own timer; every client gets at most one write per pace tick,
+// holding as many of its waiting frames as the write's byte bound takes.
 struct Server::Impl : server_wire::ConnectionHandler {
     ServerOptions opt;
     World world;
@@ -72,15 +78,25 @@ struct Server::Impl : server_wire::ConnectionHandler {
     }
 
     void pace(ClientId id) {
-        if (listener.busy(id))
+        if (const std::string why = world.drop_reason(id); !why.empty()) {
+            listener.warn(fmt::format("client {} dropped: {}", id, why));
+            listener.close(id);
             return;
+        }
+        if (listener.busy(id))
+            return;  // the last write is still on its way: nothing more piles up in flight
         if (world.close_requested(id)) {
             listener.close(id);
             return;
         }
+        std::vector<std::uint8_t> out;
         Frame frame;
-        if (world.next_frame(id, frame))
-            listener.send(id, std::move(frame));
+        while (out.size() + kMaxFrame <= opt.write_bytes && !world.close_requested(id) &&
+               world.next_frame(id, frame)) {
+            out.insert(out.end(), frame.begin(), frame.end());
+        }
+        if (!out.empty())
+            listener.send(id, std::move(out));
     }
 };
 

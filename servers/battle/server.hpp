@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in battle server's transport: a loopback TCP listener on Asio, one connection
-// per client, every frame paced per client. Everything runs on the thread that calls run().
+// per client, one write per client and pace tick. Everything runs on the thread that calls run().
 
+#include <cstddef>
 #include <memory>
 
 #include "servers/wire/listener.hpp"
@@ -16,8 +17,10 @@ struct ServerOptions : server_wire::ListenerOptions {
         port = 59595;
     }
     WorldConfig world;
-    double rate = 20;    // frames per second and client at most
+    double rate = 20;    // writes per second and client at most
     double tick = 0.05;  // world step in seconds
+    // One write carries the client's waiting frames up to this many bytes.
+    std::size_t write_bytes = 16 * 1024;
 };
 
 // port(), run() (until stop(), the time limit or the last client leaving, as configured) and

@@ -44,10 +44,7 @@ Frame hp_frame(std::int16_t id, std::int32_t sn, std::int32_t hp) {
 void Outbox::push(Frame frame) {
     if (frame.empty())
         return;
-    if (fifo_.size() >= kMaxQueued) {
-        ++dropped_;
-        return;
-    }
+    bytes_ += frame.size() + kFrameOverhead;
     fifo_.push_back(std::move(frame));
 }
 
@@ -68,6 +65,7 @@ bool Outbox::pop(Frame& out) {
             return false;
         out = std::move(fifo_.front());
         fifo_.pop_front();
+        bytes_ -= out.size() + kFrameOverhead;
         return true;
     }
     if (order_.size() == 1) {
@@ -216,12 +214,37 @@ void World::send(Player& p, Frame frame) {
     p.outbox.push(std::move(frame));
 }
 
+bool World::chat_allowed(Player& p) {
+    p.chat_tokens = std::min(cfg_.chat_burst,
+                             p.chat_tokens + (now_ - p.chat_refilled_at) * cfg_.chat_per_second);
+    p.chat_refilled_at = now_;
+    if (p.chat_tokens < 1.0) {
+        ++p.chat_dropped;
+        return false;
+    }
+    p.chat_tokens -= 1.0;
+    return true;
+}
+
 void World::send_room(const Frame& frame, ClientId except) {
     if (frame.empty())
         return;
     for (auto& [id, p] : players_)
         if (id != except && p.sn >= 0)
             p.outbox.push(frame);
+}
+
+void World::send_near(std::int32_t about, const Frame& frame, ClientId except) {
+    const Unit* u = unit(about);
+    if (frame.empty() || u == nullptr)
+        return;
+    for (auto& [id, p] : players_) {
+        if (id == except || p.sn < 0)
+            continue;
+        const Unit* me = p.sn == about ? u : unit(p.sn);
+        if (me != nullptr && distance(me->x, me->z, u->x, u->z) <= cfg_.view_radius)
+            p.outbox.push(frame);
+    }
 }
 
 Frame World::userinfo_frame(const Unit& u) const {
@@ -259,6 +282,9 @@ void World::describe(Player& to, const Unit& u) {
 void World::connect(ClientId id) {
     Player p;
     p.id = id;
+    p.connected_at = now_;
+    p.chat_tokens = cfg_.chat_burst;
+    p.chat_refilled_at = now_;
     players_.emplace(id, std::move(p));
 }
 
@@ -273,6 +299,18 @@ void World::disconnect(ClientId id) {
 bool World::close_requested(ClientId id) const {
     auto it = players_.find(id);
     return it != players_.end() && it->second.close_requested;
+}
+
+std::string World::drop_reason(ClientId id) const {
+    auto it = players_.find(id);
+    if (it == players_.end())
+        return {};
+    const Player& p = it->second;
+    if (p.outbox.pending_bytes() > cfg_.outbox_bytes)
+        return fmt::format("it does not read: {} bytes wait for it", p.outbox.pending_bytes());
+    if (!p.asked_version && cfg_.hello_timeout > 0 && now_ - p.connected_at >= cfg_.hello_timeout)
+        return fmt::format("it sent no version request in {} s", cfg_.hello_timeout);
+    return {};
 }
 
 void World::leave(Player& p, bool orderly) {
@@ -293,7 +331,7 @@ void World::leave(Player& p, bool orderly) {
     for (auto& [usn, u] : units_) {
         if (u.target == sn) {
             u.target = -1;
-            send_room(FrameWriter(msg::ATTACKSTART).i32(usn).i32(-1).finish());
+            send_near(usn, FrameWriter(msg::ATTACKSTART).i32(usn).i32(-1).finish());
         }
     }
 }
@@ -339,7 +377,8 @@ void World::on_join(Player& p, std::int32_t room) {
     u.hp = u.max_hp;
     units_[u.sn] = u;
     send(p, FrameWriter(msg::ROOM_CONNECT_OK).i32(u.sn).finish());
-    send_room(FrameWriter(msg::ROOM_CONNECT_OTHER)
+    send_near(u.sn,
+              FrameWriter(msg::ROOM_CONNECT_OTHER)
                   .i32(u.sn)
                   .i32(room)
                   .i32(static_cast<std::int32_t>(in_room + 1))
@@ -385,11 +424,11 @@ void World::damage(Player& attacker, std::int32_t target_sn, std::int32_t amount
     if (array_reply && rows) {
         rows->emplace_back(t.sn, t.hp);
     } else {
-        send_room(hp_frame(msg::SETHP, t.sn, t.hp));
+        send_near(t.sn, hp_frame(msg::SETHP, t.sn, t.hp));
     }
     if (t.kind == Kind::monster && t.target < 0 && t.hp > 0) {
         t.target = attacker.sn;
-        send_room(FrameWriter(msg::ATTACKSTART).i32(t.sn).i32(attacker.sn).finish());
+        send_near(t.sn, FrameWriter(msg::ATTACKSTART).i32(t.sn).i32(attacker.sn).finish());
     }
 }
 
@@ -435,7 +474,7 @@ void World::kill(std::int32_t dead_sn, std::int32_t killer_sn) {
     for (auto& [sn, u] : units_) {
         if (u.target == dead_sn) {
             u.target = -1;
-            send_room(FrameWriter(msg::ATTACKSTART).i32(sn).i32(-1).finish());
+            send_near(sn, FrameWriter(msg::ATTACKSTART).i32(sn).i32(-1).finish());
         }
     }
     if (dead.kind == Kind::monster || dead.kind == Kind::resource)
@@ -507,6 +546,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
     if (!mid)
         return;
     if (*mid == msg::PROGRAM_VER) {
+        p.asked_version = true;
         on_version(p, body.subspan(2));
         return;
     }
@@ -524,11 +564,12 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
     }
     if (*mid == msg::CHAT_MSG) {
         auto text = r.str();
-        if (!text)
+        if (!text || !chat_allowed(p))
             return;
         // The relay adds the SN in front: cut the text at a character boundary to fit.
         std::size_t room = kMaxFrame - 4 - 4 - 2;
-        send_room(FrameWriter(msg::CHAT_MSG).i32(p.sn).str(utf8_prefix(*text, room)).finish());
+        send_near(p.sn,
+                  FrameWriter(msg::CHAT_MSG).i32(p.sn).str(utf8_prefix(*text, room)).finish());
         return;
     }
     if (*mid == msg::ID_CHANGE) {
@@ -540,7 +581,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
         p.level = clamp32(*level, 1, 1000);
         if (auto it = units_.find(p.sn); it != units_.end())
             it->second.level = p.level;
-        send_room(userid_frame(p));
+        send_near(p.sn, userid_frame(p));
         return;
     }
     if (*mid == msg::TEAM_SEND) {
@@ -548,7 +589,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
         if (!team)
             return;
         p.team = *team;
-        send_room(userid_frame(p));
+        send_near(p.sn, userid_frame(p));
         return;
     }
     if (*mid == msg::USERINFO) {
@@ -572,7 +613,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
         if (!slot || !item || *slot > 4 || *item > 38)
             return;
         p.equip[*slot] = *item;
-        send_room(FrameWriter(msg::ITEM_EQUIP).i32(p.sn).u8(*slot).u8(*item).finish());
+        send_near(p.sn, FrameWriter(msg::ITEM_EQUIP).i32(p.sn).u8(*slot).u8(*item).finish());
         return;
     }
     if (*mid == msg::STATE_CHANGE) {
@@ -621,14 +662,14 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
             if (!target)
                 return;
             me.target = *target;
-            send_room(FrameWriter(msg::ATTACKSTART).i32(p.sn).i32(*target).finish(), p.id);
+            send_near(p.sn, FrameWriter(msg::ATTACKSTART).i32(p.sn).i32(*target).finish(), p.id);
             return;
         }
         case msg::ANIMSEND: {
             auto index = r.u8();
             if (!index)
                 return;
-            send_room(FrameWriter(msg::ANIMSEND).i32(p.sn).u8(*index).finish(), p.id);
+            send_near(p.sn, FrameWriter(msg::ANIMSEND).i32(p.sn).u8(*index).finish(), p.id);
             return;
         }
         case msg::SETHP:
@@ -678,7 +719,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
             if (!m || m->kind != Kind::monster || distance(m->x, m->z, me.x, me.z) > 20)
                 return;
             me.hp = std::max(0, me.hp - (3 + 2 * std::clamp(m->level, 0, 100)));
-            send_room(hp_frame(msg::SETHP, me.sn, me.hp));
+            send_near(me.sn, hp_frame(msg::SETHP, me.sn, me.hp));
             if (me.hp <= 0)
                 kill(me.sn, *att);
             return;
@@ -689,7 +730,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
                 return;
             std::int32_t amount = std::max(1, me.max_hp / 20);
             me.hp = std::clamp(*step > 0 ? me.hp + amount : me.hp - amount, 0, me.max_hp);
-            send_room(hp_frame(msg::HPUP, me.sn, me.hp));
+            send_near(me.sn, hp_frame(msg::HPUP, me.sn, me.hp));
             if (me.hp <= 0)
                 kill(me.sn, -1);
             return;
@@ -703,7 +744,7 @@ void World::receive(ClientId id, std::span<const std::uint8_t> body) {
                 distance(me.x, me.z, it->second.x, it->second.z) > 10)
                 return;
             it->second.hp = std::max(0, it->second.hp - 1);
-            send_room(hp_frame(msg::SETHP, *sn, it->second.hp));
+            send_near(*sn, hp_frame(msg::SETHP, *sn, it->second.hp));
             if (it->second.hp <= 0)
                 kill(*sn, -1);
             return;
@@ -801,7 +842,7 @@ void World::step_monsters(double dt) {
             continue;
         u.timer = 10;
         u.hp = std::max(0, u.hp - 1);
-        send_room(hp_frame(msg::SETHP, sn, u.hp));
+        send_near(sn, hp_frame(msg::SETHP, sn, u.hp));
         if (u.hp <= 0)
             burnt.push_back(sn);
     }
@@ -969,6 +1010,8 @@ bool World::hostile_frame(Player& p, Frame& out) {
         real = at->first;
     }
     std::int32_t unknown = 2000000000 + rand_int(0, 1000);
+    // An SN no message ever describes, so a death of it can reward nobody.
+    std::int32_t never_described = 1900000000 + rand_int(0, 1000);
 
     switch (rand_int(0, 22)) {
         case 0: {  // unknown id with some bytes
@@ -1107,9 +1150,10 @@ bool World::hostile_frame(Player& p, Frame& out) {
                       .u8(static_cast<std::uint8_t>(rand_int(3, 256)))
                       .finish();
             break;
-        default:  // death of an unknown unit, target of an unknown unit
-            out = rand_int(0, 2) ? FrameWriter(msg::OBJECT_DIE).i32(unknown).i32(p.sn).finish()
-                                 : FrameWriter(msg::ATTACKSTART).i32(real).i32(unknown).finish();
+        default:  // death of a unit never described, target of an unknown unit
+            out = rand_int(0, 2)
+                      ? FrameWriter(msg::OBJECT_DIE).i32(never_described).i32(p.sn).finish()
+                      : FrameWriter(msg::ATTACKSTART).i32(real).i32(unknown).finish();
             break;
     }
     return !out.empty();

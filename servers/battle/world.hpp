@@ -44,6 +44,15 @@ struct WorldConfig {
     double countdown_after = 60;
     int countdown_seconds = 600;
     float view_radius = 60;
+    // A client whose frames waiting to be sent pass this many bytes is not reading: it is
+    // dropped rather than let the server's memory grow with it.
+    std::size_t outbox_bytes = 64 * 1024;
+    // Chat lines a client may send: this many a second on average, in bursts of at most
+    // chat_burst; the lines beyond are not relayed.
+    double chat_per_second = 2;
+    double chat_burst = 5;
+    // A connection that has sent no version request this long after it opened is closed.
+    double hello_timeout = 10;
 };
 
 enum class Kind : int { monster = 0, player = 1, resource = 2, built = 3 };
@@ -66,9 +75,8 @@ struct Unit {
 // latest position of a unit is kept) that go out in batches.
 class Outbox {
   public:
-    // Frames waiting beyond this are dropped: a client that stops reading cannot make the
-    // server's memory grow without bound.
-    static constexpr std::size_t kMaxQueued = 4096;
+    // What a waiting frame costs beyond its bytes: its buffer and its place in the queue.
+    static constexpr std::size_t kFrameOverhead = 48;
 
     void push(Frame frame);
     void move(std::int32_t sn, float x, float z);
@@ -77,7 +85,8 @@ class Outbox {
     bool pop(Frame& out);
     std::size_t pending_frames() const { return fifo_.size(); }
     std::size_t pending_moves() const { return order_.size(); }
-    std::size_t dropped() const { return dropped_; }
+    // The memory the waiting frames take, their overhead included.
+    std::size_t pending_bytes() const { return bytes_; }
     bool empty() const { return fifo_.empty() && order_.empty(); }
 
   private:
@@ -85,7 +94,7 @@ class Outbox {
     std::deque<std::int32_t> order_;
     std::unordered_map<std::int32_t, std::pair<float, float>> moves_;
     bool moves_turn_ = false;
-    std::size_t dropped_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 struct Player {
@@ -104,6 +113,11 @@ struct Player {
     std::set<std::int32_t> in_view;
     int hostile_sent = 0;
     bool close_requested = false;
+    double connected_at = 0;
+    bool asked_version = false;
+    double chat_tokens = 0;  // chat lines it may send now
+    double chat_refilled_at = 0;
+    std::size_t chat_dropped = 0;
 };
 
 class World {
@@ -119,6 +133,9 @@ class World {
     bool next_frame(ClientId id, Frame& out);
     // The server should close this connection once its last frame is written.
     bool close_requested(ClientId id) const;
+    // Why the server should close this connection at once, or empty: it reads too little
+    // of what it is sent, or it never asked for the version check.
+    std::string drop_reason(ClientId id) const;
 
     std::size_t client_count() const { return players_.size(); }
     double now() const { return now_; }
@@ -130,7 +147,11 @@ class World {
   private:
     // Sending.
     void send(Player& p, Frame frame);
+    bool chat_allowed(Player& p);
     void send_room(const Frame& frame, ClientId except = 0);
+    // To the players who can see the unit `about` (its own player included): what one unit
+    // does is news to those around it, not to the whole room.
+    void send_near(std::int32_t about, const Frame& frame, ClientId except = 0);
     Frame userinfo_frame(const Unit& u) const;
     Frame userid_frame(const Player& p) const;
     void describe(Player& to, const Unit& u);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <chrono>
@@ -45,6 +46,10 @@ struct Listener::Impl {
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::steady_timer limit_timer;
+    asio::steady_timer accept_timer;
+    static constexpr double kFirstAcceptPause = 0.05;
+    static constexpr double kLastAcceptPause = 1.0;
+    double accept_pause = kFirstAcceptPause;
     std::map<ConnectionId, ConnPtr> conns;
     ConnectionId next_id = 1;
     bool had_client = false;
@@ -52,7 +57,7 @@ struct Listener::Impl {
     std::uint16_t bound_port = 0;
 
     Impl(ListenerOptions o, ConnectionHandler& h)
-        : opt(std::move(o)), handler(h), acceptor(io), limit_timer(io) {
+        : opt(std::move(o)), handler(h), acceptor(io), limit_timer(io), accept_timer(io) {
         tcp::endpoint ep(asio::ip::make_address(opt.host), opt.port);
         acceptor.open(ep.protocol());
         acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -90,13 +95,31 @@ struct Listener::Impl {
         acceptor.async_accept(conn->socket, [this, conn](const asio::error_code& ec) {
             if (stopping)
                 return;
-            try {
-                if (!ec)
-                    open(conn);
-            } catch (const std::exception& e) {
-                warn(fmt::format("accept failed: {}", e.what()));
+            if (ec) {
+                accept_failed(ec.message());
+                return;
             }
+            try {
+                open(conn);
+            } catch (const std::exception& e) {
+                accept_failed(e.what());
+                return;
+            }
+            accept_pause = kFirstAcceptPause;
             accept();
+        });
+    }
+
+    // Out of descriptors (or any other failure), accepting again at once fails again at
+    // once: wait, longer after each failure in a row, up to a second.
+    void accept_failed(const std::string& why) {
+        warn(fmt::format("accept failed: {}; accepting again in {:.0f} ms", why,
+                         accept_pause * 1000));
+        accept_timer.expires_after(after(accept_pause));
+        accept_pause = std::min(accept_pause * 2, kLastAcceptPause);
+        accept_timer.async_wait([this](const asio::error_code& ec) {
+            if (!ec && !stopping)
+                accept();
         });
     }
 
@@ -204,6 +227,7 @@ struct Listener::Impl {
         asio::error_code ignore;
         acceptor.close(ignore);
         limit_timer.cancel();
+        accept_timer.cancel();
         auto snapshot = conns;
         for (auto& [id, c] : snapshot)
             close(c);
@@ -270,6 +294,10 @@ std::vector<ConnectionId> Listener::connections() const {
 
 void Listener::log(const std::string& line) const {
     impl_->log(line);
+}
+
+void Listener::warn(const std::string& line) const {
+    impl_->warn(line);
 }
 
 }  // namespace server_wire

@@ -74,7 +74,10 @@ class Listener {
     // Reads again if reading had stopped because the handler refused input.
     void resume_reading(ConnectionId id);
     std::vector<ConnectionId> connections() const;
+    // A line on stderr when verbose.
     void log(const std::string& line) const;
+    // A line on stderr always.
+    void warn(const std::string& line) const;
 
   private:
     struct Impl;

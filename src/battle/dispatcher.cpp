@@ -6,6 +6,7 @@
 // end of the body; a failed read ends the handling of that message, and the effects of the
 // fields and rows already handled stay. Counts are limited to the rows the body can hold.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -75,6 +76,11 @@ bool is_own_sn(std::int32_t sn) {
 // What a unit wears, or nullptr.
 world::CharactorEquip* equipment_of(NetworkObj* unit) {
     return unit != nullptr ? unit->get_component<world::CharactorEquip>() : nullptr;
+}
+
+// A position from a row of an array message; a row that fails this is skipped alone.
+bool finite_spot(float x, float z) {
+    return std::isfinite(x) && std::isfinite(z);
 }
 
 // The chat bubble and name label a unit carries, or nullptr.
@@ -175,10 +181,17 @@ void CMainTitle::on_recv(Kestrel::CPacket& msg) {
 }
 
 void CMainTitle::recv_version(BodyReader& in) {
+    if (in.remaining() < 1) {
+        treat_as_broken("a version verdict without its verdict byte");
+        return;
+    }
     const std::uint8_t verdict = in.pop_byte();
     if (verdict == kVersionMatches) {
         protocol::CPacketSender::ROOM_CONNECT_REQ_SEND(kRoom);
+        if (!IsConnectPlayer)
+            await_reply("a room-join reply");
     } else {
+        cancel_invoke("replyTimeout");
         world::InfoMsgManager::show(kVersionMismatchText);
         invoke("OpenURLdelay", kStorePageDelay, [this] { OpenURLdelay(); });
     }
@@ -186,6 +199,11 @@ void CMainTitle::recv_version(BodyReader& in) {
 }
 
 void CMainTitle::recv_room_connect_ok(BodyReader& in) {
+    if (in.remaining() < 4) {
+        treat_as_broken("a room-join reply without the whole serial number");
+        return;
+    }
+    cancel_invoke("replyTimeout");
     const std::int32_t sn = in.pop_int32();
     if (BattleManager* r = registry())
         r->m_MySN = sn;
@@ -196,6 +214,7 @@ void CMainTitle::recv_room_connect_ok(BodyReader& in) {
 }
 
 void CMainTitle::recv_room_full() {
+    cancel_invoke("replyTimeout");
     show_image(FullImage, "[screen] room full");
     invoke("loadfaileInvoke", kLossReturn, [this] { loadfaileInvoke(); });
 }
@@ -241,9 +260,10 @@ void CMainTitle::recv_moving_user_array(BodyReader& in) {
     const std::int32_t n = in.bounded_count(in.pop_int32(), protocol::kMoveRowBytes);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t sn = in.pop_int32();
-        const float x = in.pop_float();
-        const float z = in.pop_float();
-        move_unit(sn, x, z, false);
+        const float x = in.pop_any_float();
+        const float z = in.pop_any_float();
+        if (finite_spot(x, z))
+            move_unit(sn, x, z, false);
     }
 }
 
@@ -390,8 +410,10 @@ void CMainTitle::kill_rewards(std::int32_t dead_sn, std::int32_t killer_sn) {
 void CMainTitle::recv_chat(BodyReader& in) {
     const std::int32_t sn = in.pop_int32();
     const std::string text = in.pop_string();
-    if (Chatting* chat = chat_of(find_unit(sn)))
-        chat->SetMsg(text);
+    Chatting* chat = chat_of(find_unit(sn));
+    if (chat == nullptr)
+        return;  // nobody in view to say it: nothing to see
+    chat->SetMsg(text);
     events.chat_line.invoke(sn, text);
 }
 
@@ -460,8 +482,10 @@ void CMainTitle::recv_rank_list(BodyReader& in) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::string name = in.pop_string();
         const std::int32_t points = in.pop_int32();
-        const float x = in.pop_float();
-        const float z = in.pop_float();
+        const float x = in.pop_any_float();
+        const float z = in.pop_any_float();
+        if (!finite_spot(x, z))
+            continue;  // this row only; the others stand
         if (RankManager* p = RankManager::current.get())
             p->AddRank(i + 1, name, points);
         if (minimap && (i == 0 || points >= marker_floor)) {

@@ -29,6 +29,9 @@ class BodyReader {
     std::int32_t pop_int32() { return checked(msg_.pop_int32()); }
     // Non-finite values are read but fail: no position or time is built from them.
     float pop_float();
+    // A float whatever its value, for a row that is skipped alone when it holds a
+    // non-finite number (the rows of an array message).
+    float pop_any_float() { return checked(msg_.pop_float()); }
     std::string pop_string() { return checked(msg_.pop_string()); }
 
     // A count of rows each at least `min_row_bytes` long, limited to the rows that the rest

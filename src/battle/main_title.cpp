@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "battle/battle_session_lobby.hpp"
 #include "battle/battle_session_pause.hpp"
 #include "engine/app.hpp"
@@ -98,6 +100,24 @@ void CMainTitle::on_connected() {
     hide_image(LoadingImage);
     start_routine("after_connected", after_connected());
     protocol::CPacketSender::PROGRAM_VER_REQ_SEND();
+    await_reply("a version verdict");
+}
+
+void CMainTitle::await_reply(const char* what) {
+    cancel_invoke("replyTimeout");
+    engine::load_default_settings();
+    const double seconds =
+        engine::settings().get_float("battle.reply_timeout", kDefaultReplyTimeout);
+    invoke("replyTimeout", static_cast<float>(seconds), [this, what, seconds] {
+        treat_as_broken(fmt::format("no {} within {} s", what, seconds));
+    });
+}
+
+void CMainTitle::treat_as_broken(std::string_view why) {
+    cancel_invoke("replyTimeout");
+    engine::log_error(fmt::format("battle session: {}; the connection counts as broken", why));
+    if (Kestrel::CNetworkManager* manager = network_manager_.get())
+        manager->Disconnect();
 }
 
 engine::Routine CMainTitle::after_connected() {
@@ -112,6 +132,7 @@ engine::Routine CMainTitle::after_connected() {
 }
 
 void CMainTitle::on_Disconnected() {
+    cancel_invoke("replyTimeout");
     if (msgserver_)
         return;
     msgserver_ = true;
@@ -151,8 +172,11 @@ void CMainTitle::InvokeSendInfo() {
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
         protocol::CPacketSender::USERINFO_REQ_SEND(registry->m_MySN);
     }
-    if (items::InvenManager* bag = items::InvenManager::current.get())
-        bag->ItemSetting();
+    if (!starting_items_given_) {
+        starting_items_given_ = true;
+        if (items::InvenManager* bag = items::InvenManager::current.get())
+            bag->ItemSetting();
+    }
     SendTeamInfo();
 }
 

@@ -12,9 +12,16 @@
 //
 // What a player would see is also written as console lines: "[screen] loading",
 // "[screen] room full" and "[screen] die" when those images are shown.
+//
+// A server is not trusted to answer: a version verdict or room-join reply that cannot be
+// read whole, and a connection on which the verdict (and after a match, the join reply) does
+// not come within the setting battle.reply_timeout (10 s), count as a broken connection:
+// the session closes it, and the loss takes its usual way back to the lobby. The starting
+// items are handed out once per session, however often the server confirms the join.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "battle/session_events.hpp"
@@ -46,6 +53,8 @@ class CMainTitle : public Kestrel::NetParTitle {
     static constexpr float kStorePageDelay = 4.0f;
     static constexpr float kIdentityDelay = 1.0f;
     static constexpr float kReportDelay = 2.0f;
+    // Seconds to wait for the version verdict and the join reply, unless set.
+    static constexpr double kDefaultReplyTimeout = 10.0;
     // Units farther than this from the local player are not asked about.
     static constexpr float kInfoRequestRange = 35.0f;
     // At most this many information requests wait for their answer; beyond, unknown units
@@ -121,6 +130,11 @@ class CMainTitle : public Kestrel::NetParTitle {
     void show_image(const engine::Ref<engine::Object>& image, const char* console_text);
     void hide_image(const engine::Ref<engine::Object>& image);
     void apply_resume_penalty();
+    // Waits for the server's next reply (verdict or join) for battle.reply_timeout seconds.
+    void await_reply(const char* what);
+    // The server cannot be followed: logged, and the connection closed, whose loss then
+    // takes the session's way back to the lobby.
+    void treat_as_broken(std::string_view why);
 
     // The dispatcher's handlers, one per message form.
     void recv_version(BodyReader& in);
@@ -156,6 +170,7 @@ class CMainTitle : public Kestrel::NetParTitle {
     USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
     bool msgserver_ = false;
     bool die_shown_ = false;
+    bool starting_items_given_ = false;
     // SNs asked for with USERINFO_REQ whose answer has not arrived.
     std::unordered_set<std::int32_t> userInfoSendSN_;
     engine::Connection broken_connection_;

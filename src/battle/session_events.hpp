@@ -21,7 +21,8 @@ struct SessionEvents {
     // A unit died, the server says (whether the registry holds it or not); its SN and the
     // killer's.
     engine::Signal<std::int32_t, std::int32_t> unit_died;
-    // A chat line, with the speaker's SN, as the server relayed it.
+    // A chat line shown in the bubble of a unit the registry holds, with the speaker's SN,
+    // as the server relayed it (a line about a unit the client does not hold shows nowhere).
     engine::Signal<std::int32_t, const std::string&> chat_line;
 };
 

@@ -40,20 +40,11 @@ void Animator::set_controller(std::shared_ptr<const AnimatorController> controll
     machine_.set_controller(std::move(controller));
 }
 
-void Animator::refresh_label() {
-    if (alive() && label_ != object().name()) {
-        label_ = object().name();
-        machine_.set_label(label_);
-    }
-}
-
 void Animator::set_trigger(std::string_view name) {
-    refresh_label();
     machine_.set_trigger(name);
 }
 
 bool Animator::play(std::string_view state, float normalized_time) {
-    refresh_label();
     return machine_.play(state, normalized_time);
 }
 
@@ -104,12 +95,13 @@ void Animator::step(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) {
         dt = 0.0f;
     }
-    refresh_label();
     machine_.update(dt * speed_);
 }
 
 void Animator::awake() {
     install_frame_passes();
+    // The journal names the machine after its object, as the object is named at the time.
+    machine_.set_label_source(&object().name());
 }
 
 void Animator::on_enable() {

@@ -54,6 +54,14 @@ class Animator : public Component {
     bool get_bool(std::string_view name) const { return machine_.get_bool(name); }
     bool get_trigger(std::string_view name) const { return machine_.get_trigger(name); }
     bool has_parameter(std::string_view name) const { return machine_.has_parameter(name); }
+    // The same by a parameter's id (animator_parameter_id), with no look-up by name.
+    void set_float(AnimatorParameterId id, float value) { machine_.set_float(id, value); }
+    void set_integer(AnimatorParameterId id, int value) { machine_.set_integer(id, value); }
+    void set_bool(AnimatorParameterId id, bool value) { machine_.set_bool(id, value); }
+    void set_trigger(AnimatorParameterId id) { machine_.set_trigger(id); }
+    float get_float(AnimatorParameterId id) const { return machine_.get_float(id); }
+    int get_integer(AnimatorParameterId id) const { return machine_.get_integer(id); }
+    bool get_bool(AnimatorParameterId id) const { return machine_.get_bool(id); }
 
     // Enters `state` at once (exit and enter behaviours run now). False when the
     // controller has no such state.
@@ -61,6 +69,7 @@ class Animator : public Component {
     bool has_state() const { return machine_.has_state(); }
     const AnimatorStateInfo& current_state() const { return machine_.current_state(); }
     bool is_in_state(std::string_view state) const { return machine_.is_in_state(state); }
+    bool is_in_state(AnimatorStateId state) const { return machine_.is_in_state(state); }
     // A multiplier of the frame time (1 by default; negative or non-finite ignored).
     float speed() const { return speed_; }
     void set_speed(float s);
@@ -78,8 +87,6 @@ class Animator : public Component {
 
   private:
     void dispatch(const AnimationEvent& event);
-    // The journal names the machine after its object, whose name may change.
-    void refresh_label();
 
     struct Handler {
         std::string function;
@@ -89,7 +96,6 @@ class Animator : public Component {
     AnimatorStateMachine machine_;
     std::vector<Handler> handlers_;
     float speed_ = 1.0f;
-    std::string label_;
 };
 
 std::size_t active_animator_count();

@@ -90,19 +90,162 @@ void clear_animator_controllers() {
     controllers().clear();
 }
 
+// --- names as numbers --------------------------------------------------------------------
+
+namespace {
+
+// One table of interned names for parameters and one for states; main thread only, like
+// every animator.
+class NameTable {
+  public:
+    std::int32_t id(std::string_view name) {
+        if (const auto it = ids_.find(name); it != ids_.end())
+            return it->second;
+        const auto id = static_cast<std::int32_t>(ids_.size());
+        ids_.emplace(std::string(name), id);
+        return id;
+    }
+
+  private:
+    std::map<std::string, std::int32_t, std::less<>> ids_;
+};
+
+NameTable& parameter_names() {
+    static NameTable table;
+    return table;
+}
+
+NameTable& state_names() {
+    static NameTable table;
+    return table;
+}
+
+// Puts `slot` at `id` of a lookup vector that grows as ids are met.
+void place(std::vector<int>& by_id, std::int32_t id, int slot) {
+    if (id < 0)
+        return;
+    if (by_id.size() <= static_cast<std::size_t>(id))
+        by_id.resize(static_cast<std::size_t>(id) + 1, -1);
+    if (by_id[static_cast<std::size_t>(id)] < 0)
+        by_id[static_cast<std::size_t>(id)] = slot;  // the first of a repeated name wins
+}
+
+int at(const std::vector<int>& by_id, std::int32_t id) {
+    return id >= 0 && static_cast<std::size_t>(id) < by_id.size()
+               ? by_id[static_cast<std::size_t>(id)]
+               : -1;
+}
+
+}  // namespace
+
+AnimatorParameterId animator_parameter_id(std::string_view name) {
+    return AnimatorParameterId{parameter_names().id(name)};
+}
+
+AnimatorStateId animator_state_id(std::string_view name) {
+    return AnimatorStateId{state_names().id(name)};
+}
+
 // --- the running machine ---------------------------------------------------------------
+
+struct AnimatorStateMachine::Compiled {
+    // Parameter ids to value slots, state ids to state indices (-1: none).
+    std::vector<int> slot_by_id;
+    std::vector<int> state_by_id;
+    // Any-state transitions, then each state's own, in declaration order.
+    std::vector<Transition> any_state;
+    std::vector<std::vector<Transition>> from_state;
+    // What it was made from, to tell a controller apart from one at the same address.
+    std::size_t parameters = 0, states = 0, transitions = 0;
+};
+
+std::shared_ptr<const AnimatorStateMachine::Compiled> AnimatorStateMachine::compile(
+    const AnimatorController& controller) {
+    auto c = std::make_shared<Compiled>();
+    c->parameters = controller.parameters.size();
+    c->states = controller.states.size();
+    c->transitions = controller.transitions.size();
+    const auto parameter_slot = [&](std::string_view name) {
+        for (std::size_t i = 0; i < controller.parameters.size(); ++i) {
+            if (controller.parameters[i].name == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const auto state_slot = [&](std::string_view name) {
+        for (std::size_t i = 0; i < controller.states.size(); ++i) {
+            if (controller.states[i].name == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (std::size_t i = 0; i < controller.parameters.size(); ++i)
+        place(c->slot_by_id, animator_parameter_id(controller.parameters[i].name).value,
+              static_cast<int>(i));
+    for (std::size_t i = 0; i < controller.states.size(); ++i)
+        place(c->state_by_id, animator_state_id(controller.states[i].name).value,
+              static_cast<int>(i));
+    c->from_state.resize(controller.states.size());
+    for (const AnimatorTransition& t : controller.transitions) {
+        Transition r;
+        r.to = state_slot(t.to);
+        for (const AnimatorCondition& cond : t.conditions)
+            r.conditions.push_back(
+                Condition{parameter_slot(cond.parameter), cond.mode, cond.threshold});
+        r.has_exit_time = t.has_exit_time;
+        r.exit_time = t.exit_time;
+        r.can_transition_to_self = t.can_transition_to_self;
+        if (t.from.empty()) {
+            c->any_state.push_back(std::move(r));
+        } else if (const int from = state_slot(t.from); from >= 0) {
+            c->from_state[static_cast<std::size_t>(from)].push_back(std::move(r));
+        }  // from a state the controller lacks: it can never fire
+    }
+    return c;
+}
+
+namespace {
+
+// Compiled controllers by address; an entry whose controller is gone (or was made anew at
+// the same address) is compiled again.
+struct CompiledEntry {
+    std::weak_ptr<const AnimatorController> controller;
+    std::shared_ptr<const void> compiled;
+};
+
+std::map<const AnimatorController*, CompiledEntry>& compiled_controllers() {
+    static std::map<const AnimatorController*, CompiledEntry> cache;
+    return cache;
+}
+
+}  // namespace
 
 void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    compiled_.reset();
     values_.clear();
     states_.clear();
     current_ = nullptr;
+    current_index_ = -1;
     info_ = AnimatorStateInfo{};
     previous_normalized_ = -1.0f;
     has_pending_play_ = false;
     if (!controller_) {
         return;
     }
+    auto& cache = compiled_controllers();
+    if (cache.size() > 256)
+        std::erase_if(cache, [](const auto& e) { return e.second.controller.expired(); });
+    CompiledEntry& entry = cache[controller_.get()];
+    auto known = std::static_pointer_cast<const Compiled>(entry.compiled);
+    if (entry.controller.lock() != controller_ || known == nullptr ||
+        known->parameters != controller_->parameters.size() ||
+        known->states != controller_->states.size() ||
+        known->transitions != controller_->transitions.size()) {
+        known = compile(*controller_);
+        entry = CompiledEntry{controller_, known};
+    }
+    compiled_ = known;
     for (const AnimatorParameter& p : controller_->parameters) {
         float v = p.default_value;
         if (p.type == AnimatorParameterType::int_value) {
@@ -111,7 +254,7 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
                    p.type == AnimatorParameterType::trigger) {
             v = v != 0.0f ? 1.0f : 0.0f;
         }
-        values_.emplace(p.name, Value{p.type, v});
+        values_.push_back(Value{p.type, v});
     }
     states_.reserve(controller_->states.size());
     for (const AnimatorStateSpec& s : controller_->states) {
@@ -137,140 +280,217 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
 
 void AnimatorStateMachine::rebind() {
     current_ = nullptr;
+    current_index_ = -1;
     info_ = AnimatorStateInfo{};
     previous_normalized_ = -1.0f;
     has_pending_play_ = false;
 }
 
-AnimatorStateMachine::Value* AnimatorStateMachine::find_value(std::string_view name,
-                                                              AnimatorParameterType type) {
-    const auto it = values_.find(name);
-    if (it == values_.end() || it->second.type != type) {
-        return nullptr;
+int AnimatorStateMachine::slot_of(std::string_view name) const {
+    if (!controller_)
+        return -1;
+    const std::vector<AnimatorParameter>& params = controller_->parameters;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (params[i].name == name)
+            return static_cast<int>(i);
     }
-    return &it->second;
+    return -1;
 }
 
-const AnimatorStateMachine::Value* AnimatorStateMachine::find_value(
-    std::string_view name, AnimatorParameterType type) const {
-    const auto it = values_.find(name);
-    if (it == values_.end() || it->second.type != type) {
-        return nullptr;
-    }
-    return &it->second;
+int AnimatorStateMachine::slot_of(AnimatorParameterId id) const {
+    return compiled_ != nullptr ? at(compiled_->slot_by_id, id.value) : -1;
 }
 
-const AnimatorStateMachine::Value* AnimatorStateMachine::find_any(std::string_view name) const {
-    const auto it = values_.find(name);
-    return it == values_.end() ? nullptr : &it->second;
+int AnimatorStateMachine::state_index(std::string_view state) const {
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        if (states_[i].spec->name == state)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+AnimatorStateMachine::Value* AnimatorStateMachine::value_at(int slot, AnimatorParameterType type) {
+    if (slot < 0 || values_[static_cast<std::size_t>(slot)].type != type) {
+        return nullptr;
+    }
+    return &values_[static_cast<std::size_t>(slot)];
+}
+
+const AnimatorStateMachine::Value* AnimatorStateMachine::value_at(
+    int slot, AnimatorParameterType type) const {
+    if (slot < 0 || values_[static_cast<std::size_t>(slot)].type != type) {
+        return nullptr;
+    }
+    return &values_[static_cast<std::size_t>(slot)];
+}
+
+void AnimatorStateMachine::record(JournalKind kind, std::string_view what) const {
+    const std::string& l = label();
+    journal().record(kind, l.empty() ? std::string(what) : l + ":" + std::string(what));
 }
 
 void AnimatorStateMachine::set_float(std::string_view name, float value) {
     if (!std::isfinite(value)) {
         return;
     }
-    if (Value* v = find_value(name, AnimatorParameterType::float_value)) {
+    if (Value* v = value_at(slot_of(name), AnimatorParameterType::float_value)) {
+        v->value = value;
+    }
+}
+
+void AnimatorStateMachine::set_float(AnimatorParameterId id, float value) {
+    if (!std::isfinite(value)) {
+        return;
+    }
+    if (Value* v = value_at(slot_of(id), AnimatorParameterType::float_value)) {
         v->value = value;
     }
 }
 
 void AnimatorStateMachine::set_integer(std::string_view name, int value) {
-    if (Value* v = find_value(name, AnimatorParameterType::int_value)) {
+    if (Value* v = value_at(slot_of(name), AnimatorParameterType::int_value)) {
+        v->value = static_cast<float>(value);
+    }
+}
+
+void AnimatorStateMachine::set_integer(AnimatorParameterId id, int value) {
+    if (Value* v = value_at(slot_of(id), AnimatorParameterType::int_value)) {
         v->value = static_cast<float>(value);
     }
 }
 
 void AnimatorStateMachine::set_bool(std::string_view name, bool value) {
-    if (Value* v = find_value(name, AnimatorParameterType::bool_value)) {
+    if (Value* v = value_at(slot_of(name), AnimatorParameterType::bool_value)) {
+        v->value = value ? 1.0f : 0.0f;
+    }
+}
+
+void AnimatorStateMachine::set_bool(AnimatorParameterId id, bool value) {
+    if (Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value)) {
         v->value = value ? 1.0f : 0.0f;
     }
 }
 
 void AnimatorStateMachine::set_trigger(std::string_view name) {
-    if (Value* v = find_value(name, AnimatorParameterType::trigger)) {
+    if (Value* v = value_at(slot_of(name), AnimatorParameterType::trigger)) {
         v->value = 1.0f;
-        journal().record(JournalKind::animator_trigger,
-                         label_.empty() ? std::string(name) : label_ + ":" + std::string(name));
+        record(JournalKind::animator_trigger, name);
+    }
+}
+
+void AnimatorStateMachine::set_trigger(AnimatorParameterId id) {
+    const int slot = slot_of(id);
+    if (Value* v = value_at(slot, AnimatorParameterType::trigger)) {
+        v->value = 1.0f;
+        record(JournalKind::animator_trigger,
+               controller_->parameters[static_cast<std::size_t>(slot)].name);
     }
 }
 
 void AnimatorStateMachine::reset_trigger(std::string_view name) {
-    if (Value* v = find_value(name, AnimatorParameterType::trigger)) {
+    if (Value* v = value_at(slot_of(name), AnimatorParameterType::trigger)) {
         v->value = 0.0f;
     }
 }
 
 float AnimatorStateMachine::get_float(std::string_view name) const {
-    const Value* v = find_value(name, AnimatorParameterType::float_value);
+    const Value* v = value_at(slot_of(name), AnimatorParameterType::float_value);
+    return v ? v->value : 0.0f;
+}
+
+float AnimatorStateMachine::get_float(AnimatorParameterId id) const {
+    const Value* v = value_at(slot_of(id), AnimatorParameterType::float_value);
     return v ? v->value : 0.0f;
 }
 
 int AnimatorStateMachine::get_integer(std::string_view name) const {
-    const Value* v = find_value(name, AnimatorParameterType::int_value);
+    const Value* v = value_at(slot_of(name), AnimatorParameterType::int_value);
+    return v ? static_cast<int>(v->value) : 0;
+}
+
+int AnimatorStateMachine::get_integer(AnimatorParameterId id) const {
+    const Value* v = value_at(slot_of(id), AnimatorParameterType::int_value);
     return v ? static_cast<int>(v->value) : 0;
 }
 
 bool AnimatorStateMachine::get_bool(std::string_view name) const {
-    const Value* v = find_value(name, AnimatorParameterType::bool_value);
+    const Value* v = value_at(slot_of(name), AnimatorParameterType::bool_value);
+    return v != nullptr && v->value != 0.0f;
+}
+
+bool AnimatorStateMachine::get_bool(AnimatorParameterId id) const {
+    const Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value);
     return v != nullptr && v->value != 0.0f;
 }
 
 bool AnimatorStateMachine::get_trigger(std::string_view name) const {
-    const Value* v = find_value(name, AnimatorParameterType::trigger);
+    const Value* v = value_at(slot_of(name), AnimatorParameterType::trigger);
     return v != nullptr && v->value != 0.0f;
 }
 
 bool AnimatorStateMachine::has_parameter(std::string_view name) const {
-    return find_any(name) != nullptr;
+    return slot_of(name) >= 0;
 }
 
-bool AnimatorStateMachine::condition_holds(const AnimatorCondition& c) const {
-    const Value* v = find_any(c.parameter);
-    if (v == nullptr) {
+bool AnimatorStateMachine::is_in_state(AnimatorStateId state) const {
+    return current_ != nullptr && current_index_ >= 0 &&
+           current_index_ == at(compiled_->state_by_id, state.value);
+}
+
+bool AnimatorStateMachine::condition_holds(const Condition& c) const {
+    if (c.slot < 0) {
         return false;  // a condition on a missing parameter never holds
     }
+    const float v = values_[static_cast<std::size_t>(c.slot)].value;
     switch (c.mode) {
         case AnimatorConditionMode::if_true:
-            return v->value != 0.0f;
+            return v != 0.0f;
         case AnimatorConditionMode::if_false:
-            return v->value == 0.0f;
+            return v == 0.0f;
         case AnimatorConditionMode::greater:
-            return v->value > c.threshold;
+            return v > c.threshold;
         case AnimatorConditionMode::less:
-            return v->value < c.threshold;
+            return v < c.threshold;
         case AnimatorConditionMode::equals:
-            return v->value == c.threshold;
+            return v == c.threshold;
         case AnimatorConditionMode::not_equal:
-            return v->value != c.threshold;
+            return v != c.threshold;
     }
     return false;
 }
 
-bool AnimatorStateMachine::exit_time_reached(const AnimatorTransition& t) const {
+bool AnimatorStateMachine::exit_time_reached(const Transition& t) const {
     if (!t.has_exit_time) {
         return true;
     }
-    if (current_->spec->loop) {
+    if (info_.loop) {
         // A looping state offers its exit once per cycle, in the step that passed it.
         return crossed_cyclic(previous_normalized_, info_.normalized_time, t.exit_time);
     }
     return info_.normalized_time >= t.exit_time;
 }
 
-const AnimatorTransition* AnimatorStateMachine::pick_transition() const {
-    const auto holds = [&](const AnimatorTransition& t) {
-        return exit_time_reached(t) &&
-               std::all_of(t.conditions.begin(), t.conditions.end(),
-                           [&](const AnimatorCondition& c) { return condition_holds(c); });
+const AnimatorStateMachine::Transition* AnimatorStateMachine::pick_transition() const {
+    const auto holds = [&](const Transition& t) {
+        if (!exit_time_reached(t))
+            return false;
+        for (const Condition& c : t.conditions) {
+            if (!condition_holds(c))
+                return false;
+        }
+        return true;
     };
-    for (const AnimatorTransition& t : controller_->transitions) {
-        if (t.from.empty() && (t.can_transition_to_self || t.to != info_.name) && holds(t)) {
+    for (const Transition& t : compiled_->any_state) {
+        if ((t.can_transition_to_self || t.to != current_index_) && holds(t)) {
             return &t;
         }
     }
-    for (const AnimatorTransition& t : controller_->transitions) {
-        if (!t.from.empty() && t.from == info_.name && holds(t)) {
-            return &t;
+    if (current_index_ >= 0) {
+        for (const Transition& t :
+             compiled_->from_state[static_cast<std::size_t>(current_index_)]) {
+            if (holds(t)) {
+                return &t;
+            }
         }
     }
     return nullptr;
@@ -294,11 +514,11 @@ void AnimatorStateMachine::change_state(StateRuntime* next, float normalized_tim
         }
     }
     current_ = next;
+    current_index_ = static_cast<int>(next - states_.data());
     const float start = std::isfinite(normalized_time) ? std::max(normalized_time, 0.0f) : 0.0f;
     info_ = AnimatorStateInfo{next->spec->name, next->spec->length, next->spec->loop, start};
     previous_normalized_ = start > 0.0f ? start : -1.0f;
-    journal().record(JournalKind::animator_state,
-                     label_.empty() ? info_.name : label_ + ":" + info_.name);
+    record(JournalKind::animator_state, info_.name);
     if (owner_ != nullptr) {
         const AnimatorStateInfo entering = info_;
         for (auto& b : current_->behaviours) {
@@ -373,14 +593,14 @@ void AnimatorStateMachine::update(float dt) {
         change_state(first != nullptr ? first : &states_.front(), 0.0f);
         apply_pending_play();
     }
-    if (const AnimatorTransition* t = pick_transition()) {
-        for (const AnimatorCondition& c : t->conditions) {
-            if (Value* v = find_value(c.parameter, AnimatorParameterType::trigger)) {
+    if (const Transition* t = pick_transition()) {
+        for (const Condition& c : t->conditions) {
+            if (Value* v = value_at(c.slot, AnimatorParameterType::trigger)) {
                 v->value = 0.0f;
             }
         }
-        if (StateRuntime* next = find_runtime(t->to)) {
-            change_state(next, 0.0f);
+        if (t->to >= 0) {
+            change_state(&states_[static_cast<std::size_t>(t->to)], 0.0f);
         }
         apply_pending_play();
     }

@@ -29,12 +29,15 @@
 //     c->add_transition("Attack", "Idle").at_exit_time(1.0f);
 //     register_animator_controller(c);
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/log.hpp"
 
 namespace engine {
 
@@ -190,6 +193,22 @@ struct AnimatorController {
     const AnimatorParameter* find_parameter(std::string_view parameter) const;
 };
 
+// A parameter's or a state's name as a number, the same in every controller and every
+// machine: resolved once (a unit resolves "Run" when its class first needs it) and handed to
+// the id forms of the setters, which then look nothing up by name. Names stay the API; an
+// id of a name that a machine's controller lacks is ignored there like an unknown name.
+struct AnimatorParameterId {
+    std::int32_t value = -1;
+};
+struct AnimatorStateId {
+    std::int32_t value = -1;
+};
+AnimatorParameterId animator_parameter_id(std::string_view name);
+AnimatorStateId animator_state_id(std::string_view name);
+
+// A controller is data that does not change once a machine runs it: machines share what
+// they resolve of it.
+//
 // Named controllers for scene builders ("monster", "player", ...).
 void register_animator_controller(std::shared_ptr<const AnimatorController> controller);
 std::shared_ptr<const AnimatorController> find_animator_controller(std::string_view name);
@@ -208,9 +227,11 @@ class AnimatorStateMachine {
     void set_controller(std::shared_ptr<const AnimatorController> controller);
     const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
 
-    // `owner` is passed to behaviours; `label` names the machine in the journal.
+    // `owner` is passed to behaviours; `label` names the machine in the journal. A label
+    // source is read at each entry, so it follows a name that changes (an object's).
     void set_owner(Animator* owner) { owner_ = owner; }
     void set_label(std::string label) { label_ = std::move(label); }
+    void set_label_source(const std::string* label) { label_source_ = label; }
     void set_event_sink(EventSink sink) { event_sink_ = std::move(sink); }
 
     // --- parameters: unknown names and other kinds are ignored and read as 0 / false ---
@@ -224,6 +245,14 @@ class AnimatorStateMachine {
     bool get_bool(std::string_view name) const;
     bool get_trigger(std::string_view name) const;
     bool has_parameter(std::string_view name) const;
+    // The same by id.
+    void set_float(AnimatorParameterId id, float value);
+    void set_integer(AnimatorParameterId id, int value);
+    void set_bool(AnimatorParameterId id, bool value);
+    void set_trigger(AnimatorParameterId id);
+    float get_float(AnimatorParameterId id) const;
+    int get_integer(AnimatorParameterId id) const;
+    bool get_bool(AnimatorParameterId id) const;
 
     void update(float dt);
     // Leaves the current state and enters `state` at once (exit, then enter behaviours).
@@ -238,6 +267,7 @@ class AnimatorStateMachine {
     bool is_in_state(std::string_view state) const {
         return current_ != nullptr && info_.name == state;
     }
+    bool is_in_state(AnimatorStateId state) const;
 
   private:
     struct Value {
@@ -250,27 +280,52 @@ class AnimatorStateMachine {
         // The state's events in time order (declaration order among equal times).
         std::vector<const AnimationEventSpec*> events;
     };
+    // A condition and a transition with their names resolved: parameter slots and state
+    // indices (-1: a parameter or state the controller lacks).
+    struct Condition {
+        int slot = -1;
+        AnimatorConditionMode mode = AnimatorConditionMode::if_true;
+        float threshold = 0.0f;
+    };
+    struct Transition {
+        int to = -1;
+        std::vector<Condition> conditions;
+        bool has_exit_time = false;
+        float exit_time = 1.0f;
+        bool can_transition_to_self = false;
+    };
+    // A controller with every name resolved, shared by all the machines that run it.
+    struct Compiled;
+    static std::shared_ptr<const Compiled> compile(const AnimatorController& controller);
 
-    Value* find_value(std::string_view name, AnimatorParameterType type);
-    const Value* find_value(std::string_view name, AnimatorParameterType type) const;
-    const Value* find_any(std::string_view name) const;
-    bool condition_holds(const AnimatorCondition& c) const;
-    bool exit_time_reached(const AnimatorTransition& t) const;
-    const AnimatorTransition* pick_transition() const;
+    int slot_of(std::string_view name) const;
+    int slot_of(AnimatorParameterId id) const;
+    int state_index(std::string_view state) const;
+    Value* value_at(int slot, AnimatorParameterType type);
+    const Value* value_at(int slot, AnimatorParameterType type) const;
+    bool condition_holds(const Condition& c) const;
+    bool exit_time_reached(const Transition& t) const;
+    const Transition* pick_transition() const;
     void change_state(StateRuntime* next, float normalized_time);
     void advance(float dt);
     void apply_pending_play();
     StateRuntime* find_runtime(std::string_view state);
+    const std::string& label() const { return label_source_ != nullptr ? *label_source_ : label_; }
+    void record(JournalKind kind, std::string_view what) const;
 
     std::shared_ptr<const AnimatorController> controller_;
-    std::map<std::string, Value, std::less<>> values_;
+    std::shared_ptr<const Compiled> compiled_;
+    // Values in the order of the controller's parameters.
+    std::vector<Value> values_;
     std::vector<StateRuntime> states_;
     StateRuntime* current_ = nullptr;
+    int current_index_ = -1;
     AnimatorStateInfo info_;
     // Normalised time before the last advance; -1 right after entering (so events at 0 fire).
     float previous_normalized_ = -1.0f;
     Animator* owner_ = nullptr;
     std::string label_;
+    const std::string* label_source_ = nullptr;
     EventSink event_sink_;
     bool updating_ = false;
     bool has_pending_play_ = false;

@@ -17,9 +17,23 @@ std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& clips() {
     return map;
 }
 
+// The listener's pause and volume, and its clock: unscaled time that stands still while the
+// listener is paused, moved on whenever it is read or the pause changes.
 struct ListenerState {
     bool paused = false;
     float volume = 1.0f;
+    double clock = 0.0;
+    double last_seen = 0.0;
+
+    double now() {
+        const double t = engine::time().unscaled_time_as_double();
+        if (t < last_seen)
+            last_seen = t;  // time started over (a new run of the engine)
+        if (!paused)
+            clock += t - last_seen;
+        last_seen = t;
+        return clock;
+    }
 };
 
 ListenerState& listener() {
@@ -62,13 +76,21 @@ bool AudioSource::audible() const {
     return !mute && (ignore_listener_pause || !listener().paused);
 }
 
+double AudioSource::clock() const {
+    return ignore_listener_pause ? engine::time().unscaled_time_as_double() : listener().now();
+}
+
+double AudioSource::elapsed() const {
+    return paused_ ? held_ : std::max(clock() - started_, 0.0);
+}
+
 void AudioSource::play() {
     if (!clip_) {
         return;
     }
     playing_ = true;
     paused_ = false;
-    position_ = 0.0f;
+    started_ = clock();
     ++play_count_;
     if (audible()) {
         journal().record(JournalKind::sound, clip_->name);
@@ -79,7 +101,7 @@ void AudioSource::play_one_shot(std::shared_ptr<const AudioClip> clip) {
     if (!clip) {
         return;
     }
-    one_shot_left_ = std::max(one_shot_left_, clip_length(clip));
+    one_shot_until_ = std::max(one_shot_until_, clock() + clip_length(clip));
     ++play_count_;
     if (audible()) {
         journal().record(JournalKind::sound, clip->name);
@@ -89,29 +111,44 @@ void AudioSource::play_one_shot(std::shared_ptr<const AudioClip> clip) {
 void AudioSource::stop() {
     playing_ = false;
     paused_ = false;
-    position_ = 0.0f;
-    one_shot_left_ = 0.0f;
+    started_ = clock();
+    held_ = 0.0;
+    one_shot_until_ = 0.0;
 }
 
 void AudioSource::pause() {
-    if (playing_) {
+    if (playing_ && !paused_) {
+        held_ = elapsed();
         paused_ = true;
     }
 }
 
 void AudioSource::unpause() {
-    paused_ = false;
+    if (paused_) {
+        started_ = clock() - held_;
+        paused_ = false;
+    }
+}
+
+float AudioSource::time() const {
+    if (!playing_)
+        return paused_ ? static_cast<float>(held_) : 0.0f;
+    const double len = clip_length(clip_);
+    const double t = elapsed();
+    if (len <= 0.0)
+        return 0.0f;
+    return static_cast<float>(loop ? std::fmod(t, len) : std::min(t, len));
 }
 
 bool AudioSource::is_playing() const {
-    if (one_shot_left_ > 0.0f) {
+    if (one_shot_until_ > clock()) {
         return true;
     }
     if (!playing_ || paused_) {
         return false;
     }
-    const float len = clip_length(clip_);
-    return loop ? len > 0.0f : position_ < len;
+    const double len = clip_length(clip_);
+    return loop ? len > 0.0 : elapsed() < len;
 }
 
 void AudioSource::on_enable() {
@@ -124,34 +161,12 @@ void AudioSource::on_disable() {
     stop();
 }
 
-void AudioSource::update() {
-    if (listener().paused && !ignore_listener_pause) {
-        return;  // the listener's pause holds every source where it is
-    }
-    const float dt = engine::time().unscaled_delta_time();
-    if (one_shot_left_ > 0.0f) {
-        one_shot_left_ = std::max(0.0f, one_shot_left_ - dt);
-    }
-    if (!playing_ || paused_) {
-        return;
-    }
-    const float len = clip_length(clip_);
-    position_ += dt;
-    if (position_ >= len) {
-        if (loop && len > 0.0f) {
-            position_ = std::fmod(position_, len);
-        } else {
-            playing_ = false;
-            position_ = len;
-        }
-    }
-}
-
 bool AudioListener::paused() {
     return listener().paused;
 }
 
 void AudioListener::set_paused(bool paused) {
+    listener().now();  // the time up to now counts as it was
     listener().paused = paused;
 }
 

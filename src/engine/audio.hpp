@@ -7,6 +7,10 @@
 // listener is paused, time stands still for every source (unless it ignores the pause),
 // and plays made then are silent. Each audible play (and one-shot) is journalled as
 // JournalKind::sound with the clip's name.
+//
+// A source takes no part in the frame: where it stands in its clip is read from a clock
+// (unscaled time, less the time the listener was paused) when it is asked, so the many
+// sources that stay silent cost nothing per frame.
 
 #include <memory>
 #include <string>
@@ -49,20 +53,25 @@ class AudioSource : public Component {
     void unpause();
     bool is_playing() const;
     // Seconds into the clip.
-    float time() const { return position_; }
+    float time() const;
     int play_count() const { return play_count_; }
 
     void on_enable() override;
     void on_disable() override;
-    void update() override;
 
   private:
     bool audible() const;
+    // The clock this source runs on: the listener's, or unscaled time with its pause
+    // ignored.
+    double clock() const;
+    // Seconds since the play, in this source's clock.
+    double elapsed() const;
     std::shared_ptr<const AudioClip> clip_;
     bool playing_ = false;
     bool paused_ = false;
-    float position_ = 0.0f;
-    float one_shot_left_ = 0.0f;
+    double started_ = 0.0;         // clock at the play (moved on by a pause)
+    double held_ = 0.0;            // seconds into the clip where a pause holds it
+    double one_shot_until_ = 0.0;  // clock at which the one-shots end
     int play_count_ = 0;
 };
 

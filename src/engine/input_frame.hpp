@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ref.hpp"
@@ -21,29 +22,43 @@ namespace engine {
 void install_frame_passes();
 
 // The components of one kind that take part in a pass: added when enabled, removed when
-// disabled; entries whose component died are skipped and dropped.
+// disabled; entries whose component died are skipped and dropped. Adding and removing cost
+// a constant time: a removal leaves a hole that a later compaction closes, so the order of
+// the rest (the order of their enabling) stays.
 template <class T>
 class LiveList {
   public:
+    // A component enabled again goes to the end.
     void add(T* item) {
         remove(item);
+        index_[item] = items_.size();
         items_.emplace_back(item);
     }
     void remove(T* item) {
-        std::erase_if(items_, [item](const Ref<T>& r) { return !r || r.get() == item; });
+        const auto it = index_.find(item);
+        if (it == index_.end())
+            return;
+        items_[it->second].reset();
+        index_.erase(it);
+        ++holes_;
+        compact_if_sparse();
     }
-    // The live entries now (a copy: a pass may enable and disable while it runs).
+    // The entries now, holes and dead ones included (they read empty).
     std::vector<Ref<T>> snapshot() const { return items_; }
     const std::vector<Ref<T>>& items() const { return items_; }
     // Calls fn(T&) for each entry that is live, enabled and active when its turn comes.
+    // Entries added meanwhile wait for the next pass; the list is not copied.
     template <class Fn>
-    void for_each_active(Fn&& fn) const {
-        const std::vector<Ref<T>> now = items_;
-        for (const Ref<T>& r : now) {
-            if (T* t = r.get(); t != nullptr && t->is_active_and_enabled()) {
+    void for_each_active(Fn&& fn) {
+        ++walking_;
+        const std::size_t n = items_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (T* t = items_[i].get(); t != nullptr && t->is_active_and_enabled()) {
                 fn(*t);
             }
         }
+        --walking_;
+        compact_if_sparse();
     }
     std::size_t count_active() const {
         return static_cast<std::size_t>(
@@ -52,7 +67,20 @@ class LiveList {
     }
 
   private:
+    void compact_if_sparse() {
+        if (walking_ > 0 || holes_ * 2 <= items_.size())
+            return;
+        std::erase_if(items_, [](const Ref<T>& r) { return !r; });
+        index_.clear();
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            index_[items_[i].get()] = i;
+        holes_ = 0;
+    }
+
     std::vector<Ref<T>> items_;
+    std::unordered_map<const T*, std::size_t> index_;
+    std::size_t holes_ = 0;
+    int walking_ = 0;
 };
 
 // Puts the layer's process-wide state back to its start: input, GUI record, render settings, audio

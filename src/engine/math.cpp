@@ -318,7 +318,33 @@ Quaternion look_rotation(Vector3 forward, Vector3 up) {
     return look_rotation_or(identity_rotation(), forward, up);
 }
 
+namespace {
+
+// look_rotation for a level forward (y 0) and the world's up: a turn about the vertical
+// axis, worked out from its sine and cosine the way the general form reads its basis (the
+// same branch on the sign of the cosine), without building the basis. Where the cosine is
+// about 0 the two may differ in sign only, which is the same rotation.
+Quaternion level_look_rotation(const Quaternion& current, float x, float z) {
+    const float len = std::sqrt(x * x + z * z);
+    if (!(len > normalize_epsilon) || !std::isfinite(len)) {
+        return current;
+    }
+    const float s = x / len;  // sine and cosine of the heading
+    const float c = z / len;
+    if (c >= 0.0f) {
+        const float w = std::sqrt(2.0f * c + 2.0f) * 0.5f;
+        return normalized(Quaternion(w, 0.0f, s * 0.5f / w, 0.0f));
+    }
+    const float y = std::sqrt(2.0f - 2.0f * c) * 0.5f;
+    return normalized(Quaternion(s * 0.5f / y, 0.0f, y, 0.0f));
+}
+
+}  // namespace
+
 Quaternion look_rotation_or(const Quaternion& current, Vector3 forward, Vector3 up) {
+    if (forward.y == 0.0f && up == axis_up) {
+        return level_look_rotation(current, forward.x, forward.z);
+    }
     const Vector3 f = normalized(forward);
     if (f == Vector3(0.0f)) {
         return current;

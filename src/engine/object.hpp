@@ -186,6 +186,9 @@ class Component : public Tracked {
     bool start_queued_ = false;
     bool pause_delivered_ = false;
     std::uint8_t callbacks_ = 0;
+    // Scheduled calls of this component still pending: a cancel or a look-up finds none
+    // without walking every scheduled call.
+    std::uint32_t pending_invocations_ = 0;
 };
 
 namespace detail {

@@ -21,6 +21,11 @@ struct Invocation {
     double period = 0.0;  // 0 for a single call
     std::function<void()> fn;
     bool done = false;
+    // Calls due in one frame run in the order they were scheduled.
+    std::uint64_t seq = 0;
+    // Counts the uses of the slot, so that a heap entry of an earlier use is told apart.
+    std::uint32_t generation = 0;
+    bool in_use = false;
 };
 
 enum class WaitKind { none, seconds, unscaled_seconds, next_frame, end_of_frame, condition, child };
@@ -242,34 +247,91 @@ void Runtime::run_update_list(std::vector<Component*>& list, std::uint8_t kind) 
     }
 }
 
+namespace {
+
+// The heap's order: the earliest due first, then the earliest scheduled.
+struct DueLater {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.due > b.due || (a.due == b.due && a.seq > b.seq);
+    }
+};
+
+}  // namespace
+
+void Runtime::push_due(const detail::Invocation& inv, std::uint32_t slot) {
+    due_invocations_.push_back(DueInvocation{inv.due, inv.seq, slot, inv.generation});
+    std::push_heap(due_invocations_.begin(), due_invocations_.end(), DueLater{});
+}
+
+void Runtime::rebuild_due_heap() {
+    // Entries of cancelled calls wait in the heap until their time; when they outnumber
+    // the pending calls, the heap is made again from these alone.
+    due_invocations_.clear();
+    for (std::uint32_t slot = 0; slot < invocations_.size(); ++slot) {
+        const detail::Invocation& inv = *invocations_[slot];
+        if (inv.in_use && !inv.done)
+            due_invocations_.push_back(DueInvocation{inv.due, inv.seq, slot, inv.generation});
+    }
+    std::make_heap(due_invocations_.begin(), due_invocations_.end(), DueLater{});
+}
+
+void Runtime::release_finished_invocations() {
+    for (const std::uint32_t slot : finished_invocations_) {
+        detail::Invocation& inv = *invocations_[slot];
+        if (!inv.in_use)
+            continue;
+        inv.in_use = false;
+        inv.owner = nullptr;
+        inv.fn = nullptr;
+        inv.name.clear();
+        ++inv.generation;
+        free_invocations_.push_back(slot);
+        --live_invocations_;
+    }
+    finished_invocations_.clear();
+}
+
 void Runtime::run_invocations() {
     const double now = time().time_;
-    const std::size_t n = invocations_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        detail::Invocation& inv = *invocations_[i];
+    // The calls due now, in the order they were scheduled; calls scheduled while these run
+    // wait for the next frame.
+    ready_invocations_.clear();
+    while (!due_invocations_.empty() && due_invocations_.front().due <= now + time_margin) {
+        std::pop_heap(due_invocations_.begin(), due_invocations_.end(), DueLater{});
+        const DueInvocation e = due_invocations_.back();
+        due_invocations_.pop_back();
+        const detail::Invocation& inv = *invocations_[e.slot];
+        if (inv.in_use && inv.generation == e.generation && !inv.done)
+            ready_invocations_.push_back(e);
+    }
+    std::sort(ready_invocations_.begin(), ready_invocations_.end(),
+              [](const DueInvocation& a, const DueInvocation& b) { return a.seq < b.seq; });
+    for (const DueInvocation& e : ready_invocations_) {
+        detail::Invocation& inv = *invocations_[e.slot];
         if (inv.done)
-            continue;
+            continue;  // cancelled by a call before it in this pass
         if (!inv.owner->alive()) {
             inv.done = true;
-            invocations_dirty_ = true;
+            finished_invocations_.push_back(e.slot);
             continue;
         }
-        if (inv.due > now + time_margin)
-            continue;
         if (inv.period > 0.0) {
             inv.due += inv.period;
         } else {
             inv.done = true;
-            invocations_dirty_ = true;
+            --inv.owner->pending_invocations_;
+            finished_invocations_.push_back(e.slot);
         }
-        // The call may cancel itself, schedule more or destroy its owner; entries are only
-        // erased after the pass, so `inv` stays valid.
+        // The call may cancel itself, schedule more or destroy its owner; slots are only
+        // released after the pass, so `inv` stays valid.
         guarded(*inv.owner, "scheduled call", [&] { inv.fn(); });
+        if (!inv.done)
+            push_due(inv, e.slot);  // a repeating call, on to its next time
     }
-    if (invocations_dirty_) {
-        invocations_dirty_ = false;
-        std::erase_if(invocations_, [](const auto& inv) { return inv->done; });
-    }
+    release_finished_invocations();
+    if (due_invocations_.size() > 2 * live_invocations_ + 64)
+        rebuild_due_heap();
 }
 
 void Runtime::run_routines(bool end_of_frame_pass) {
@@ -436,7 +498,14 @@ void Runtime::sweep() {
     sweep_needed_ = false;
     // Everything that points at a dead component goes before the memory does.
     std::erase_if(tasks_, [](const auto& task) { return !task->owner->alive(); });
-    std::erase_if(invocations_, [](const auto& inv) { return inv->done || !inv->owner->alive(); });
+    for (std::uint32_t slot = 0; slot < invocations_.size(); ++slot) {
+        detail::Invocation& inv = *invocations_[slot];
+        if (inv.in_use && (inv.done || !inv.owner->alive())) {
+            inv.done = true;
+            finished_invocations_.push_back(slot);
+        }
+    }
+    release_finished_invocations();
     auto dead = [](const Component* c) { return !c->alive(); };
     std::erase_if(components_, dead);
     std::erase_if(update_list_, dead);
@@ -775,29 +844,49 @@ void Runtime::add_invocation(Component& owner, std::string_view name, double del
         return;
     if (std::isnan(delay) || delay < 0.0)
         delay = 0.0;
-    auto inv = std::make_unique<detail::Invocation>();
-    inv->owner = &owner;
-    inv->name = std::string(name);
-    inv->due = time().time_ + delay;
-    inv->period = period;
-    inv->fn = std::move(fn);
-    invocations_.push_back(std::move(inv));
+    std::uint32_t slot = 0;
+    if (!free_invocations_.empty()) {
+        slot = free_invocations_.back();
+        free_invocations_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(invocations_.size());
+        invocations_.push_back(std::make_unique<detail::Invocation>());
+    }
+    detail::Invocation& inv = *invocations_[slot];
+    inv.owner = &owner;
+    inv.name = std::string(name);
+    inv.due = time().time_ + delay;
+    inv.period = period;
+    inv.fn = std::move(fn);
+    inv.done = false;
+    inv.seq = invocation_seq_++;
+    inv.in_use = true;
+    ++live_invocations_;
+    push_due(inv, slot);
+    ++owner.pending_invocations_;
 }
 
-void Runtime::cancel_invocations(const Component& owner, const std::string_view* name) {
-    for (auto& inv : invocations_) {
-        if (inv->owner == &owner && !inv->done && (name == nullptr || inv->name == *name)) {
-            inv->done = true;
-            invocations_dirty_ = true;
+void Runtime::cancel_invocations(Component& owner, const std::string_view* name) {
+    if (owner.pending_invocations_ == 0)
+        return;
+    for (std::uint32_t slot = 0; slot < invocations_.size(); ++slot) {
+        detail::Invocation& inv = *invocations_[slot];
+        if (inv.in_use && inv.owner == &owner && !inv.done &&
+            (name == nullptr || inv.name == *name)) {
+            inv.done = true;
+            --owner.pending_invocations_;
+            finished_invocations_.push_back(slot);
         }
     }
 }
 
 bool Runtime::has_invocation(const Component& owner, const std::string_view* name) const {
-    if (!owner.alive())
+    if (!owner.alive() || owner.pending_invocations_ == 0)
         return false;
+    if (name == nullptr)
+        return true;
     for (const auto& inv : invocations_) {
-        if (inv->owner == &owner && !inv->done && (name == nullptr || inv->name == *name))
+        if (inv->in_use && inv->owner == &owner && !inv->done && inv->name == *name)
             return true;
     }
     return false;
@@ -903,6 +992,11 @@ void Runtime::free_everything() {
     std::vector<std::unique_ptr<detail::Invocation>> invocations;
     invocations.swap(invocations_);
     invocations.clear();
+    free_invocations_.clear();
+    finished_invocations_.clear();
+    due_invocations_.clear();
+    ready_invocations_.clear();
+    live_invocations_ = 0;
     components_.clear();
     update_list_.clear();
     fixed_list_.clear();
@@ -933,7 +1027,6 @@ void Runtime::reset() {
     quit_requested_ = false;
     sweep_needed_ = false;
     tasks_dirty_ = false;
-    invocations_dirty_ = false;
     in_step_ = false;
     in_end_of_frame_ = false;
     async_frames_ = 3;

@@ -136,7 +136,7 @@ class Runtime {
     void reparent(Transform& child, Transform* parent, bool keep_world);
     void add_invocation(Component& owner, std::string_view name, double delay, double period,
                         std::function<void()> fn);
-    void cancel_invocations(const Component& owner, const std::string_view* name);
+    void cancel_invocations(Component& owner, const std::string_view* name);
     bool has_invocation(const Component& owner, const std::string_view* name) const;
     RoutineId start_routine(Component& owner, std::string_view name, Routine routine);
     void stop_routines(const Component& owner, const std::string_view* name, RoutineId id);
@@ -173,7 +173,6 @@ class Runtime {
     bool quit_requested_ = false;
     bool sweep_needed_ = false;
     bool tasks_dirty_ = false;
-    bool invocations_dirty_ = false;
     bool hooks_dirty_ = false;
     int hooks_running_ = 0;
     bool in_end_of_frame_ = false;
@@ -191,7 +190,24 @@ class Runtime {
     std::vector<Component*> late_list_;
     std::vector<Component*> start_queue_;
     std::vector<Ref<Component>> deferred_wake_;
+    // Scheduled calls: each in a slot of its own (a free slot is reused), and a heap of the
+    // pending ones by due time, so that a frame looks only at the calls that are due.
+    struct DueInvocation {
+        double due = 0.0;
+        std::uint64_t seq = 0;
+        std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
+    };
     std::vector<std::unique_ptr<detail::Invocation>> invocations_;
+    std::vector<std::uint32_t> free_invocations_;
+    std::vector<std::uint32_t> finished_invocations_;
+    std::vector<DueInvocation> due_invocations_;
+    std::vector<DueInvocation> ready_invocations_;
+    std::uint64_t invocation_seq_ = 0;
+    std::size_t live_invocations_ = 0;
+    void push_due(const detail::Invocation& inv, std::uint32_t slot);
+    void release_finished_invocations();
+    void rebuild_due_heap();
     std::vector<std::unique_ptr<detail::RoutineTask>> tasks_;
     std::vector<detail::DelayedDestroy> delayed_destroys_;
 

@@ -26,6 +26,12 @@ constexpr SettingEntry kTable[] = {
      "127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1,127.0.0.1", "",
      "the battle servers' hosts, by stored server index 0 to 5"},
     {"battle.port", Type::whole_number, 1, 65535, "59595", "", "the battle servers' TCP port"},
+    {"battle.reply_timeout", Type::number, 0.5, 3600, "10", "",
+     "seconds a battle session waits for the server's version verdict, and then for its "
+     "room-join reply, before it treats the connection as broken"},
+    {"net.max_queued_frames", Type::whole_number, 16, 1000000, "4096", "",
+     "received messages a connection holds for the game at most; a server that gets further "
+     "ahead is treated as a broken connection"},
     {"rank.host", Type::text, 1, 0, "127.0.0.1", "", "the rank server's host"},
     {"rank.port", Type::whole_number, 1, 65535, "49496", "", "the rank server's TCP port"},
     {"links.store_ios", Type::text, 1, 0, "https://example.com/ironmere/store/ios", "",
@@ -40,6 +46,8 @@ constexpr SettingEntry kTable[] = {
      "Monster01,Monster02,Monster03,Monster04,Monster05,Monster06,Monster07,Monster08,"
      "Monster09,Monster10,Monster11,Monster12,Monster13,Monster14,Monster15",
      "", "the resource names of the monster templates, by level 1 to 15"},
+    {"world.max_units", Type::whole_number, 1, 1000000, "16384", "",
+     "units a battle's registry holds at most; further units the server announces are refused"},
     {"store.path", Type::text, 0, 0, "", "",
      "the preference store's file (empty: in the user's data folder)"},
     {"secrets.file", Type::text, 0, 0, "", "",

@@ -6,11 +6,14 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
 
 #include "engine/log.hpp"
+#include "engine/settings.hpp"
 #include "net/connector.hpp"
 
 namespace KestrelClient {
@@ -59,7 +62,11 @@ CKestrelClientService::~CKestrelClientService() = default;
 
 void CKestrelClientService::awake() {
     Kestrel::CPacketBufferManager::initialize(512);
-    event_manager_ = std::make_shared<CKestrelEventManager>();
+    const std::int64_t max_messages = engine::settings().get_int(
+        "net.max_queued_frames",
+        static_cast<std::int64_t>(CKestrelEventManager::kDefaultMaxMessages));
+    event_manager_ = std::make_shared<CKestrelEventManager>(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(max_messages, 1, INT32_MAX)));
     link_->event_manager = event_manager_;
 }
 

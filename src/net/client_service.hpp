@@ -2,7 +2,9 @@
 // The game-facing end of the message package: a scene component that sets up the packet
 // pool, resolves a server's host name and opens the connection, and moves what the I/O
 // threads report over to the main thread. Its per-frame step passes at most one received
-// packet and then at most one connection event to the callbacks registered with it.
+// packet and then at most one connection event to the callbacks registered with it. At most
+// the setting net.max_queued_frames of received packets wait (4096 by default); a server that
+// gets further ahead loses the connection, as if it had closed it.
 //
 // It owns the game's only send call. A send that cannot be handed to a live connection
 // returns false and shows the broken connection through the points the battle HUD's message

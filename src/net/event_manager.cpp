@@ -23,9 +23,12 @@ NETWORK_EVENT CKestrelEventManager::dequeue_network_event() {
     return e;
 }
 
-void CKestrelEventManager::enqueue_network_message(Kestrel::ReceivedPacket buffer) {
+bool CKestrelEventManager::enqueue_network_message(Kestrel::ReceivedPacket buffer) {
     std::lock_guard lock(cs_event_);
+    if (network_message_events_.size() >= max_messages_)
+        return false;
     network_message_events_.push_back(std::move(buffer));
+    return true;
 }
 
 bool CKestrelEventManager::has_message() const {

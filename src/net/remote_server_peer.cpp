@@ -1,6 +1,10 @@
 #include "net/remote_server_peer.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+
+#include "engine/log.hpp"
 
 namespace KestrelClient {
 
@@ -29,9 +33,17 @@ Kestrel::ReceivedPacket CRemoteServerPeer::copy_frame(const Kestrel::LentBuffer&
 
 void CRemoteServerPeer::on_message(Kestrel::Const<Kestrel::LentBuffer> buffer) {
     std::shared_ptr<CKestrelEventManager> events = kestrel_eventmanager_.lock();
-    if (!events)
+    if (!events || token_->removed())
         return;
-    events->enqueue_network_message(copy_frame(buffer.Value, weak_from_this()));
+    if (events->enqueue_network_message(copy_frame(buffer.Value, weak_from_this())))
+        return;
+    // The server is further ahead than the game will ever catch up with at one message a
+    // frame: the connection counts as broken, and what arrives after this is not kept.
+    engine::log_error(fmt::format(
+        "network: {} received messages wait unhandled; the server is too far ahead and the "
+        "connection is closed",
+        events->max_messages()));
+    Kestrel::CNetworkService::close_clientsocket(token_);
 }
 
 void CRemoteServerPeer::on_removed() {

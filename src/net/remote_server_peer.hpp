@@ -21,7 +21,8 @@ class CRemoteServerPeer final : public Kestrel::IPeer,
     // dropped.
     void set_eventmanager(const std::shared_ptr<CKestrelEventManager>& event_manager);
 
-    // I/O thread: a fresh packet over a copy of the frame, cursor on the protocol id.
+    // I/O thread: a fresh packet over a copy of the frame, cursor on the protocol id. A frame
+    // that finds the queue full ends the connection (its removal path, with a log line).
     void on_message(Kestrel::Const<Kestrel::LentBuffer> buffer) override;
     // I/O thread: queues `disconnected`.
     void on_removed() override;

@@ -63,6 +63,36 @@ bool harsh_server(std::int32_t index) {
     return index == kHarshServerA || index == kHarshServerB;
 }
 
+// The one-game experience boost of the match in progress, on the battle's registry object,
+// which lives as long as the match.
+class MatchExperienceBoost : public engine::Component {
+  public:
+    bool active = false;
+};
+
+// The boost bought in the lobby, taken from the store (and cleared there) once per match:
+// a local unit removed and created again in the same match keeps it, and it never carries
+// into the next match. Without a registry the boost is taken for the calling unit alone.
+bool take_match_experience_boost() {
+    const auto take = [] {
+        if (record::SecurityPlayerPrefs::GetInt(record::StoredKey::apExpEx, 0) != 1)
+            return false;
+        record::SecurityPlayerPrefs::SetInt(record::StoredKey::apExpEx, 0);
+        record::SecurityPlayerPrefs::Save();
+        return true;
+    };
+    world::BattleManager* registry = world::BattleManager::current.get();
+    if (registry == nullptr)
+        return take();
+    if (const MatchExperienceBoost* held = registry->get_component<MatchExperienceBoost>())
+        return held->active;
+    MatchExperienceBoost* held = registry->object().add_component<MatchExperienceBoost>();
+    const bool active = take();
+    if (held != nullptr)
+        held->active = active;
+    return active;
+}
+
 }  // namespace
 
 MyPlayer* local_player() {
@@ -94,13 +124,9 @@ void MyPlayer::on_enable() {
     serverIndex = record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0);
     if (serverIndex == kTeamServer)
         protocol::CPacketSender::TEAM_SEND_REQ_SEND(kTeamOnTeamServer);
-    // The one-game boost belongs to this match: the unit takes it and the store forgets
-    // it, so that it neither lapses before the first kill nor carries into the next match.
-    if (record::SecurityPlayerPrefs::GetInt(record::StoredKey::apExpEx, 0) == 1) {
-        exp_boost_this_game_ = true;
-        record::SecurityPlayerPrefs::SetInt(record::StoredKey::apExpEx, 0);
-        record::SecurityPlayerPrefs::Save();
-    }
+    // The one-game boost belongs to this match: it neither lapses before the first kill
+    // nor carries into the next match.
+    exp_boost_this_game_ = take_match_experience_boost();
 }
 
 void MyPlayer::start() {

@@ -68,7 +68,8 @@ class MyPlayer : public world::LocalPlayer {
     void awake() override;
     // Both maxima from the current stats with both gauges full, the experience from the
     // sheet, the server index; on server 5 the team report (team 2). A one-game experience
-    // boost bought in the lobby is taken for this match and cleared in the store.
+    // boost bought in the lobby is taken for this match (once, whatever becomes of this
+    // unit) and cleared in the store.
     void on_enable() override;
     // The equipment of the player's own object is taken as the local player's, the skin
     // reported, the low-health check scheduled and any level-up the stored experience
@@ -160,7 +161,7 @@ class MyPlayer : public world::LocalPlayer {
     void chase_reports();
     void cull_far_units();
 
-    // The one-game experience boost, taken from the store for this unit's match.
+    // The one-game experience boost of this unit's match.
     bool exp_boost_this_game_ = false;
     engine::Connection experience_curve_;
     engine::Connection totals_refresh_;

@@ -72,7 +72,7 @@ void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
 // report carries that point.
 void MyPlayer::stick_movement() {
     if (engine::Animator* a = animator.get())
-        a->set_bool("Atk", false);
+        a->set_bool(world::unit_anim_parameters().Atk, false);
     if (IsmoveEnd)
         return;
     const engine::Camera* camera = engine::Camera::main();

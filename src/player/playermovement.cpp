@@ -9,6 +9,7 @@
 #include "engine/runtime.hpp"
 #include "engine/time.hpp"
 #include "player/my_player.hpp"
+#include "world/network_obj.hpp"
 #include "world/unit_kinds.hpp"
 
 namespace player {
@@ -68,14 +69,14 @@ void Playermovement::follow_step() {
         if (agent != nullptr)
             agent->stop();
         if (a != nullptr) {
-            a->set_bool("Atk", true);
-            a->set_bool("Run", false);
+            a->set_bool(world::unit_anim_parameters().Atk, true);
+            a->set_bool(world::unit_anim_parameters().Run, false);
         }
         return;
     }
     if (a != nullptr) {
-        a->set_bool("Atk", false);
-        a->set_bool("Run", true);
+        a->set_bool(world::unit_anim_parameters().Atk, false);
+        a->set_bool(world::unit_anim_parameters().Run, true);
     }
     if (agent != nullptr && agent->is_active_and_enabled()) {
         agent->resume();
@@ -88,12 +89,12 @@ void Playermovement::MoveBegin() {
     if (engine::NavMeshAgent* agent = nav.get())
         agent->resume();
     if (engine::Animator* a = animator.get())
-        a->set_bool("Run", true);
+        a->set_bool(world::unit_anim_parameters().Run, true);
 }
 
 void Playermovement::MoveEnd() {
     if (engine::Animator* a = animator.get())
-        a->set_bool("Run", false);
+        a->set_bool(world::unit_anim_parameters().Run, false);
     if (engine::NavMeshAgent* agent = nav.get()) {
         agent->stop();
         if (agent->is_active_and_enabled())

@@ -15,6 +15,7 @@
 #include "engine/ui.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
+#include "world/cam_follow.hpp"
 #include "world/network_obj.hpp"
 #include "world/obj_sound_player.hpp"
 #include "world/object_pool.hpp"
@@ -111,10 +112,12 @@ void add_sound_player(engine::Object& root) {
     sounds->Hitaudio = add_sound(root, "Hit", "hit");
 }
 
-// The hit-point bar above a unit: a slider on a child, hidden until a loss shows it.
+// The hit-point bar above a unit: a slider on a child that faces the camera, hidden until a
+// loss shows it.
 engine::Slider* add_hp_bar(engine::Object& root, float height) {
     engine::Object* bar = engine::create_object("HpBar", &root.transform());
     bar->transform().set_local_position(engine::Vector3(0.0f, height, 0.0f));
+    bar->add_component<world::BillBoard>();
     auto* slider = bar->add_component<engine::Slider>();
     bar->set_active(false);
     return slider;
@@ -191,7 +194,13 @@ engine::Object* build_player() {
     add_state(*root, 0, 2.2f);
     engine::Object* pelvis = engine::create_object("BarbarianPelvis", &root->transform());
     pelvis->transform().set_local_position(engine::Vector3(0.0f, 1.0f, 0.0f));
-    battle::add_player_chat(*root);  // the name label and the chat bubble above the head
+    // The name label and the chat bubble above the head, facing the camera.
+    if (battle::Chatting* chat = battle::add_player_chat(*root)) {
+        for (engine::Text* piece : {chat->IDText.get(), chat->MsgText.get()}) {
+            if (piece != nullptr)
+                piece->object().add_component<world::BillBoard>();
+        }
+    }
     add_character_equipment(*root);
     return root;
 }

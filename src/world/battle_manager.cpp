@@ -1,5 +1,6 @@
 #include "world/battle_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -92,6 +93,8 @@ FloorHit cast_floor(float x, float z) {
 void BattleManager::awake() {
     engine::claim_current(current, this, engine::LogLevel::error, "Not Single BattleManager");
     Serverindex = record::SecurityPlayerPrefs::GetInt(record::StoredKey::svid, 0);
+    max_units_ = static_cast<std::size_t>(
+        std::max<std::int64_t>(engine::settings().get_int("world.max_units", kDefaultMaxUnits), 1));
 }
 
 void BattleManager::on_disable() {
@@ -102,58 +105,125 @@ void BattleManager::on_disable() {
 
 void BattleManager::clear_units() {
     // Taken out first, so that nothing a destroy sets off can change the list being walked.
-    std::vector<Entry> units;
-    units.swap(PlayerArray);
+    std::vector<engine::Ref<NetworkObj>> units = GetPlayerList();
+    PlayerArray.clear();
+    free_entries_.clear();
+    head_ = tail_ = kNoEntry;
+    count_ = 0;
+    shared_sns_ = 0;
     index_.clear();
-    for (const Entry& e : units) {
-        if (NetworkObj* unit = e.unit.get())
+    for (const engine::Ref<NetworkObj>& ref : units) {
+        if (NetworkObj* unit = ref.get())
             engine::destroy(unit->object());
     }
 }
 
 // ---- the list ---------------------------------------------------------------------------
 
-std::optional<std::size_t> BattleManager::position_of(std::int32_t sn) const {
+std::optional<std::uint32_t> BattleManager::entry_of_sn(std::int32_t sn) const {
     if (const SnIndex::Slot* slot = index_.find(sn))
-        return slot->position;
+        return slot->entry;
     return std::nullopt;
 }
 
 NetworkObj* BattleManager::find_user_slow(std::int32_t sn) const {
-    for (const Entry& e : PlayerArray) {
-        if (NetworkObj* u = e.unit.get(); u != nullptr && u->m_SN == sn)
-            return u;
+    NetworkObj* found = nullptr;
+    for_each_entry([&](const Entry& e) {
+        if (NetworkObj* u = e.unit.get(); found == nullptr && u != nullptr && u->m_SN == sn)
+            found = u;
+    });
+    return found;
+}
+
+bool BattleManager::has_room_for(std::int32_t sn) {
+    if (count_ < max_units_ || sn == m_MySN) {
+        refusing_ = false;
+        return true;
     }
-    return nullptr;
+    if (!refusing_) {
+        refusing_ = true;
+        engine::log_error(fmt::format(
+            "the battle already holds {} units (world.max_units); further units are refused",
+            count_));
+    }
+    return false;
 }
 
 void BattleManager::append(NetworkObj& unit) {
     // An entry whose unit was destroyed elsewhere gives way to the new unit of its SN.
-    if (auto pos = position_of(unit.m_SN)) {
-        if (!PlayerArray[*pos].unit)
-            erase_at(*pos);
+    if (auto e = entry_of_sn(unit.m_SN)) {
+        if (!PlayerArray[*e].unit)
+            erase_entry(*e);
     }
-    PlayerArray.push_back(Entry{unit.m_SN, engine::Ref<NetworkObj>(&unit)});
-    index_.insert_first(unit.m_SN, PlayerArray.size() - 1, PlayerArray.back().unit);
+    std::uint32_t e = 0;
+    if (!free_entries_.empty()) {
+        e = free_entries_.back();
+        free_entries_.pop_back();
+    } else {
+        e = static_cast<std::uint32_t>(PlayerArray.size());
+        PlayerArray.emplace_back();
+    }
+    Entry& entry = PlayerArray[e];
+    entry = Entry{unit.m_SN, engine::Ref<NetworkObj>(&unit), tail_, kNoEntry, true};
+    if (tail_ != kNoEntry)
+        PlayerArray[tail_].next = e;
+    else
+        head_ = e;
+    tail_ = e;
+    ++count_;
+    if (!index_.insert_first(unit.m_SN, e, entry.unit))
+        ++shared_sns_;
 }
 
-void BattleManager::erase_at(std::size_t position) {
-    if (position >= PlayerArray.size())
+void BattleManager::erase_entry(std::uint32_t e) {
+    if (e >= PlayerArray.size() || !PlayerArray[e].used)
         return;
-    PlayerArray.erase(PlayerArray.begin() + static_cast<std::ptrdiff_t>(position));
-    reindex();
+    Entry& entry = PlayerArray[e];
+    const std::int32_t sn = entry.sn;
+    if (entry.prev != kNoEntry)
+        PlayerArray[entry.prev].next = entry.next;
+    else
+        head_ = entry.next;
+    if (entry.next != kNoEntry)
+        PlayerArray[entry.next].prev = entry.prev;
+    else
+        tail_ = entry.prev;
+    entry = Entry{};
+    free_entries_.push_back(e);
+    --count_;
+    const SnIndex::Slot* slot = index_.find(sn);
+    if (slot == nullptr || slot->entry != e) {
+        // A later holder of a shared SN left: the index names the first one still.
+        if (shared_sns_ > 0)
+            --shared_sns_;
+        return;
+    }
+    index_.erase(sn);
+    if (shared_sns_ == 0)
+        return;
+    // The SN was shared: the next holder in creation order takes the index.
+    for (std::uint32_t i = head_; i != kNoEntry; i = PlayerArray[i].next) {
+        if (PlayerArray[i].sn == sn) {
+            index_.insert_first(sn, i, PlayerArray[i].unit);
+            --shared_sns_;
+            return;
+        }
+    }
 }
 
 void BattleManager::reindex() {
     index_.clear();
-    for (std::size_t i = 0; i < PlayerArray.size(); ++i)
-        index_.insert_first(PlayerArray[i].sn, i, PlayerArray[i].unit);
+    shared_sns_ = 0;
+    for (std::uint32_t e = head_; e != kNoEntry; e = PlayerArray[e].next) {
+        if (!index_.insert_first(PlayerArray[e].sn, e, PlayerArray[e].unit))
+            ++shared_sns_;
+    }
 }
 
 void BattleManager::unit_sn_changed(NetworkObj& unit) {
-    for (Entry& e : PlayerArray) {
-        if (e.unit.get() == &unit) {
-            e.sn = unit.m_SN;
+    for (std::uint32_t e = head_; e != kNoEntry; e = PlayerArray[e].next) {
+        if (PlayerArray[e].unit.get() == &unit) {
+            PlayerArray[e].sn = unit.m_SN;
             reindex();
             return;
         }
@@ -162,9 +232,8 @@ void BattleManager::unit_sn_changed(NetworkObj& unit) {
 
 std::vector<engine::Ref<NetworkObj>> BattleManager::GetPlayerList() const {
     std::vector<engine::Ref<NetworkObj>> out;
-    out.reserve(PlayerArray.size());
-    for (const Entry& e : PlayerArray)
-        out.push_back(e.unit);
+    out.reserve(count_);
+    for_each_entry([&](const Entry& e) { out.push_back(e.unit); });
     return out;
 }
 
@@ -235,13 +304,18 @@ void BattleManager::place_unit(int kind, std::int32_t sn, std::int32_t hp, std::
     NetworkObj* known = FindUser(sn);
     engine::Object* obj = nullptr;
     if (known != nullptr) {
-        if (kind == kKindMonster)
+        if (kind == kKindMonster) {
             set_agent_enabled(*known, false);
+            // A monster's level stays among the levels its templates cover.
+            level = std::clamp<std::int32_t>(
+                level, 1,
+                std::max<std::int32_t>(static_cast<std::int32_t>(MonsterTemplates.size()), 1));
+        }
         obj = &known->object();
     } else {
         const engine::Template* t =
             kind == kKindMonster ? monster_template(level) : object_template(level);
-        if (t == nullptr)
+        if (t == nullptr || !has_room_for(sn))
             return;
         obj = engine::instantiate(*t, spot, engine::identity_rotation());
         if (obj == nullptr)
@@ -303,8 +377,9 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
         return;
     NetworkObj* known = FindUser(_SN);
     const bool local = _SN == m_MySN;
-    if (known == nullptr && !playerTemplate)
+    if (known == nullptr && (!playerTemplate || !has_room_for(_SN)))
         return;
+    level = std::clamp<std::int32_t>(level, 1, kMaxPlayerLevel);
     if (local && !local_player_factory &&
         (known == nullptr || known->get_component<LocalPlayer>() == nullptr)) {
         return;
@@ -338,7 +413,7 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
             // A plain unit component on the object gives way to the local player's.
             if (NetworkObj* plain = obj->get_component<NetworkObj>()) {
                 for (Entry& e : PlayerArray) {
-                    if (e.unit.get() == plain)
+                    if (e.used && e.unit.get() == plain)
                         e.unit.reset();
                 }
                 reindex();
@@ -385,10 +460,10 @@ void BattleManager::AddPlayer(std::int32_t _SN, std::int32_t Hp, std::int32_t ma
 // ---- removal ----------------------------------------------------------------------------
 
 void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
-    const auto pos = position_of(_SN);
-    if (!pos)
+    const auto found = entry_of_sn(_SN);
+    if (!found)
         return;
-    const engine::Ref<NetworkObj> entry = PlayerArray[*pos].unit;
+    const engine::Ref<NetworkObj> entry = PlayerArray[*found].unit;
     if (NetworkObj* unit = entry.get()) {
         engine::Object& obj = unit->object();
         if (ObjectState* os = obj.get_component<ObjectState>())
@@ -402,7 +477,7 @@ void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
         if (Motion) {
             obj.set_tag(kDyingTag);
             if (engine::Animator* a = obj.get_component<engine::Animator>())
-                a->set_trigger("Die");
+                a->set_trigger(unit_anim_parameters().Die);
             if (ObjectState* os = obj.get_component<ObjectState>()) {
                 if (ObjSoundPlayer* sp = os->soundplayer.get())
                     sp->Dead();
@@ -418,9 +493,9 @@ void BattleManager::DeleteUser(std::int32_t _SN, bool Motion) {
             engine::destroy(obj);
         }
     }
-    // What ran above may have moved the entry: find it again before taking it out.
-    if (const auto now = position_of(_SN))
-        erase_at(*now);
+    // What ran above may have changed the list: find the entry again before taking it out.
+    if (const auto now = entry_of_sn(_SN))
+        erase_entry(*now);
 }
 
 // ---- controls ---------------------------------------------------------------------------

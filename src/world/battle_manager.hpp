@@ -5,7 +5,10 @@
 // forwarding of the on-screen controls to the local player.
 //
 // Everything the server reports is untrusted: a non-finite position creates and sends
-// nothing, a level outside the template arrays creates nothing.
+// nothing, a level outside the template arrays creates nothing, a player's level is kept to
+// 1-99 and a monster's to the levels its templates cover (so a kill's experience stays
+// bounded), and the registry holds at most the setting world.max_units of units (the local
+// player's own unit always finds room): further units are refused, with a log line.
 
 #include <cstddef>
 #include <cstdint>
@@ -109,7 +112,9 @@ class BattleManager : public engine::Component {
         (void)SN;
     }
 
-    std::size_t unit_count() const { return PlayerArray.size(); }
+    std::size_t unit_count() const { return count_; }
+    // Units the registry holds at most (the setting world.max_units, read when it wakes).
+    std::size_t max_units() const { return max_units_; }
     // A unit's SN changed outside the registry: re-key it.
     void unit_sn_changed(NetworkObj& unit);
 
@@ -118,11 +123,19 @@ class BattleManager : public engine::Component {
     static constexpr float kDeathMotionSeconds = 5.0f;
     static constexpr float kSkillLockSeconds = 3.0f;
     static constexpr std::int32_t kSkillHunger = 5;
+    static constexpr std::int32_t kMaxPlayerLevel = 99;
+    static constexpr std::int64_t kDefaultMaxUnits = 16384;
 
   private:
+    static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    // One unit of the list: its SN, its handle, and its neighbours in creation order. An
+    // entry stays where it is in `PlayerArray` while it lives; a removed one is reused.
     struct Entry {
-        std::int32_t sn;
+        std::int32_t sn = 0;
         engine::Ref<NetworkObj> unit;
+        std::uint32_t prev = kNoEntry;
+        std::uint32_t next = kNoEntry;
+        bool used = false;
     };
 
     // The floor test with up to three re-rolls and RESPAWN_REQ; true with the spot to stand
@@ -137,17 +150,36 @@ class BattleManager : public engine::Component {
     // Creates or updates a monster, world resource or player-built object at `spot`.
     void place_unit(int kind, std::int32_t sn, std::int32_t hp, std::int32_t max_hp,
                     std::int32_t target_sn, engine::Vector3 spot, std::int32_t level);
+    // False (logged) when a new unit of this SN finds the registry full.
+    bool has_room_for(std::int32_t sn);
     void append(NetworkObj& unit);
-    std::optional<std::size_t> position_of(std::int32_t sn) const;
-    void erase_at(std::size_t position);
+    std::optional<std::uint32_t> entry_of_sn(std::int32_t sn) const;
+    // Takes the entry out of the list and the index.
+    void erase_entry(std::uint32_t e);
     void reindex();
+    // Calls fn(entry) for every entry in creation order.
+    template <class Fn>
+    void for_each_entry(Fn&& fn) const {
+        for (std::uint32_t e = head_; e != kNoEntry; e = PlayerArray[e].next)
+            fn(PlayerArray[e]);
+    }
     // The plain walk, for a unit whose SN was changed behind the registry's back.
     NetworkObj* find_user_slow(std::int32_t sn) const;
     void clear_units();
 
-    // Every unit, in creation order; `index_` maps an SN to the first entry holding it.
+    // Every unit, in creation order from head_ to tail_ through the entries' links;
+    // `index_` maps an SN to the first entry holding it.
     std::vector<Entry> PlayerArray;
+    std::vector<std::uint32_t> free_entries_;
+    std::uint32_t head_ = kNoEntry;
+    std::uint32_t tail_ = kNoEntry;
+    std::size_t count_ = 0;
+    // Entries added while another entry held their SN (only after an SN was changed behind
+    // the registry's back): a removal then looks for the next holder of the SN.
+    std::size_t shared_sns_ = 0;
     SnIndex index_;
+    std::size_t max_units_ = static_cast<std::size_t>(kDefaultMaxUnits);
+    bool refusing_ = false;
 };
 
 }  // namespace world

@@ -25,12 +25,21 @@ engine::Vector3 flat_direction(engine::Vector3 from, engine::Vector3 to) {
     return engine::normalized(engine::Vector3(to.x - from.x, 0.0f, to.z - from.z));
 }
 
+const UnitAnimParameters& anim() {
+    return unit_anim_parameters();
+}
+
 std::int32_t own_sn() {
     const BattleManager* bm = BattleManager::current.get();
     return bm != nullptr ? bm->m_MySN : 0;
 }
 
 }  // namespace
+
+const UnitAnimParameters& unit_anim_parameters() {
+    static const UnitAnimParameters ids;
+    return ids;
+}
 
 void NetworkObj::awake() {
     objstate = get_component<ObjectState>();
@@ -78,7 +87,7 @@ engine::Routine NetworkObj::findLoop() {
 
 void NetworkObj::SetAtkAnim(std::int32_t iIndex) {
     if (engine::Animator* a = animator.get())
-        a->set_integer("AnimState", iIndex);
+        a->set_integer(anim().AnimState, iIndex);
 }
 
 void NetworkObj::PosMove(engine::Vector3 pos) {
@@ -91,7 +100,7 @@ void NetworkObj::PosMove(engine::Vector3 pos) {
     const engine::Vector3 here = transform().position();
     const engine::Vector3 goal(pos.x, here.y, pos.z);
     if (engine::Animator* a = animator.get())
-        a->set_bool("Atk", false);
+        a->set_bool(anim().Atk, false);
     if (engine::NavMeshAgent* nav = m_Nav.get()) {
         const float d = engine::distance(here, goal);
         nav->set_speed(d >= kCatchUpDistance ? originSpeed + (d - 1.0f) : originSpeed);
@@ -106,7 +115,7 @@ void NetworkObj::TargetMove() {
     if (t == nullptr)
         return;
     if (engine::Animator* a = animator.get())
-        a->set_bool("Atk", false);
+        a->set_bool(anim().Atk, false);
     const engine::Vector3 goal = t->position();
     if (engine::NavMeshAgent* nav = m_Nav.get()) {
         nav->set_speed(originSpeed);
@@ -131,9 +140,8 @@ void NetworkObj::AttackMode() {
             nav->set_destination(here);
         }
         if (engine::Animator* a = animator.get())
-            a->set_bool("Atk", true);
-        const engine::Vector3 look(there.x - here.x, 0.0f, there.z - here.z);
-        transform().set_rotation(engine::look_rotation_or(transform().rotation(), look));
+            a->set_bool(anim().Atk, true);
+        face(transform(), engine::Vector3(there.x - here.x, 0.0f, there.z - here.z));
     } else if (d < kChaseDistance) {
         TargetMove();
     }
@@ -176,7 +184,7 @@ void NetworkObj::FrameUpdate() {
         AttackMode();
     } else {
         if (engine::Animator* a = animator.get())
-            a->set_bool("Atk", false);
+            a->set_bool(anim().Atk, false);
         if (ObjType == kKindMonster)
             PosMove(originPos);
     }
@@ -188,20 +196,41 @@ void NetworkObj::FrameUpdate() {
     engine::Animator* a = animator.get();
     if (!(engine::distance(here, path_end) > stopping)) {
         if (a != nullptr)
-            a->set_bool("Run", false);
+            a->set_bool(anim().Run, false);
         return;
     }
     if (a != nullptr)
-        a->set_bool("Run", true);
+        a->set_bool(anim().Run, true);
 
     if (vMoveDir.x == 0.0f && vMoveDir.z == 0.0f)
         return;
-    const engine::Quaternion current = self.rotation();
-    const engine::Quaternion goal = engine::look_rotation(vMoveDir, engine::axis_up);
-    if (engine::angle(current, goal) > kTurnThresholdDegrees) {
-        const float t = dt * kTurnRate;
-        self.set_rotation(engine::lerp(current, goal, t > 1.0f ? 1.0f : t));
+    turn(self, dt);
+}
+
+void NetworkObj::turn(engine::Transform& self, float dt) {
+    if (vMoveDir != turn_dir_) {
+        turn_dir_ = vMoveDir;
+        turn_goal_ = engine::look_rotation(vMoveDir, engine::axis_up);
+        settled_ = engine::Quaternion(0.0f, 0.0f, 0.0f, 0.0f);  // no rotation is this
     }
+    const engine::Quaternion current = self.rotation();
+    if (current == settled_)
+        return;  // facing the goal already, and nothing turned it since
+    if (engine::angle(current, turn_goal_) > kTurnThresholdDegrees) {
+        const float t = dt * kTurnRate;
+        self.set_rotation(engine::lerp(current, turn_goal_, t > 1.0f ? 1.0f : t));
+    } else {
+        settled_ = current;
+    }
+}
+
+void NetworkObj::face(engine::Transform& self, engine::Vector3 look) {
+    const engine::Quaternion current = self.rotation();
+    if (look == face_dir_ && current == faced_)
+        return;
+    face_dir_ = look;
+    self.set_rotation(engine::look_rotation_or(current, look));
+    faced_ = self.rotation();
 }
 
 void NetworkObj::Targetnull() {
@@ -265,13 +294,13 @@ void NetworkObj::aniAttack(float timedelay, std::uint8_t Index) {
 
 void AnimAttack::on_state_enter(engine::Animator& animator, const engine::AnimatorStateInfo&) {
     if (NetworkObj* unit = animator.get_component<NetworkObj>()) {
-        unit->aniAttack(Delay, static_cast<std::uint8_t>(animator.get_integer("AnimState")));
+        unit->aniAttack(Delay, static_cast<std::uint8_t>(animator.get_integer(anim().AnimState)));
     }
-    animator.set_integer("AnimState", 0);
+    animator.set_integer(anim().AnimState, 0);
 }
 
 void AnimAttack::on_state_exit(engine::Animator& animator, const engine::AnimatorStateInfo&) {
-    animator.set_integer("AnimState", 0);
+    animator.set_integer(anim().AnimState, 0);
 }
 
 engine::StateBehaviourFactory AnimAttack::factory(float delay) {

@@ -19,6 +19,18 @@ namespace world {
 
 class ObjectState;
 
+// The animation parameters every unit's animator has, by id (resolved once): int
+// "AnimState" (0 none, 1 normal attack, 2 skill), bools "Atk" and "Run", triggers "Die" and
+// "hit".
+struct UnitAnimParameters {
+    engine::AnimatorParameterId AnimState = engine::animator_parameter_id("AnimState");
+    engine::AnimatorParameterId Atk = engine::animator_parameter_id("Atk");
+    engine::AnimatorParameterId Run = engine::animator_parameter_id("Run");
+    engine::AnimatorParameterId Die = engine::animator_parameter_id("Die");
+    engine::AnimatorParameterId hit = engine::animator_parameter_id("hit");
+};
+const UnitAnimParameters& unit_anim_parameters();
+
 class NetworkObj : public engine::Component {
   public:
     std::int32_t m_Level = 1;
@@ -79,6 +91,19 @@ class NetworkObj : public engine::Component {
 
   private:
     engine::Routine findLoop();
+    // Turns towards vMoveDir. The goal is computed again only when the direction changed,
+    // and nothing is computed while the unit still faces the goal it reached.
+    void turn(engine::Transform& self, float dt);
+    // Faces the flat direction `look` (the attack stance); skipped while neither the
+    // direction nor the rotation changed since the last time.
+    void face(engine::Transform& self, engine::Vector3 look);
+
+    engine::Vector3 turn_dir_{0.0f};
+    engine::Quaternion turn_goal_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The rotation the unit had when it was last found facing turn_goal_.
+    engine::Quaternion settled_{0.0f, 0.0f, 0.0f, 0.0f};
+    engine::Vector3 face_dir_{0.0f};
+    engine::Quaternion faced_{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Behaviour of an attack state: on entry it gives the unit on the animator's object its hit

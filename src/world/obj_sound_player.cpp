@@ -1,5 +1,7 @@
 #include "world/obj_sound_player.hpp"
 
+#include "world/network_obj.hpp"
+
 namespace world {
 
 void ObjSoundPlayer::start() {
@@ -9,7 +11,8 @@ void ObjSoundPlayer::start() {
 void ObjSoundPlayer::update() {
     engine::AudioSource* foot = Footaudio.get();
     const engine::Animator* a = anim.get();
-    if (foot != nullptr && a != nullptr && !foot->is_playing() && a->get_bool("Run"))
+    if (foot != nullptr && a != nullptr && !foot->is_playing() &&
+        a->get_bool(unit_anim_parameters().Run))
         foot->play();
 }
 

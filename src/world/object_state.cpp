@@ -147,7 +147,7 @@ void ObjectState::HitItem(DamageText* damText) {
             record::LanguageMgr::GetMsg(reward->message) + (doubled ? " +2" : " +1"), doubled);
     }
     if (engine::Animator* a = get_component<engine::Animator>())
-        a->set_trigger("hit");
+        a->set_trigger(unit_anim_parameters().hit);
     play_object_audio(object());
 }
 

@@ -95,14 +95,14 @@ TEST_F(WatchTest, UnitsAppearAimSpeakDieAndLeaveAsTheGameHasThem) {
                                     "[unit] player Zed? left",
                                 }));
     EXPECT_EQ(lines("[fight] "), std::vector<std::string>{"[fight] monster LV.3 #100 attacks you"});
-    EXPECT_EQ(lines("[chat] "), (std::vector<std::string>{"[chat] player Zed?: hi?all",
-                                                          "[chat] unit #777: from afar"}));
+    // A line about a unit the client does not hold shows on no bubble, so not here either.
+    EXPECT_EQ(lines("[chat] "), (std::vector<std::string>{"[chat] player Zed?: hi?all"}));
     const app::BattleCounters& c = watch.counters();
     EXPECT_EQ(c.units_seen, 3u);
     EXPECT_EQ(c.units_by_kind[world::kKindMonster], 1u);
     EXPECT_EQ(c.units_by_kind[world::kKindPlayer], 2u);
     EXPECT_EQ(c.deaths, 1u);
-    EXPECT_EQ(c.chat_lines, 2u);
+    EXPECT_EQ(c.chat_lines, 1u);
     EXPECT_EQ(c.messages, 12u);
 }
 

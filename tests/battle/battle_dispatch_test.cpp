@@ -15,6 +15,7 @@
 #include "items/craft_manager.hpp"
 #include "world/charactor_equip.hpp"
 #include "world/items.hpp"
+#include "world/object_pool.hpp"
 #include "world/weather.hpp"
 
 namespace {
@@ -235,6 +236,127 @@ TEST_F(DispatchTest, HitPoints) {
     send(id::SETHP_ARRAY, Body().i32(0).i32(kGoblin).i32(1));  // count 0 reads no rows
     send(id::SETHP_ARRAY, Body().i32(-4).i32(kGoblin).i32(1));
     EXPECT_EQ(goblin->currentHp, 20);
+}
+
+TEST_F(DispatchTest, HitPointsShownAtOnceHealWhenNotLowerAndHurtWhenLower) {
+    // The hit effects by number, pooled as the battle scene pools them.
+    const std::vector<std::string> effects = {"Dmgtx", "HitNormal", "HitArea", "Heal", "HitSkill"};
+    for (const std::string& name : effects)
+        engine::register_template(name, [name] { return engine::create_object(name); });
+    auto* pool = engine::create_object("Pool")->add_component<world::ObjectPool>();
+    pool->templates = effects;
+    pool->awake();
+    ASSERT_EQ(world::ObjectPool::current.get(), pool);
+    world::ObjectState* goblin = unit(kGoblin)->objstate.get();
+    const auto shown = [&](std::string_view effect) {
+        std::size_t n = 0;
+        for (const engine::Transform* t : goblin->transform().children())
+            n += t->alive() && t->object().active_self() && t->object().name() == effect ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::int16_t message;
+        std::int32_t hp;  // against 30 shown
+        const char* effect;
+    };
+    for (const Case& c : {Case{"HPUP, the same value", id::HPUP, 30, "Heal"},
+                          Case{"HPUP, higher", id::HPUP, 45, "Heal"},
+                          Case{"HPUP, lower by one", id::HPUP, 29, "HitArea"},
+                          Case{"SETHP_ARRAY, the same value", id::SETHP_ARRAY, 30, "Heal"},
+                          Case{"SETHP_ARRAY, higher", id::SETHP_ARRAY, 31, "Heal"},
+                          Case{"SETHP_ARRAY, lower", id::SETHP_ARRAY, 3, "HitArea"}}) {
+        SCOPED_TRACE(c.name);
+        goblin->InitMaxHP(30, 50);
+        const std::size_t heal = shown("Heal");
+        const std::size_t hurt = shown("HitArea");
+        if (c.message == id::HPUP)
+            send(id::HPUP, Body().i32(kGoblin).i32(c.hp));
+        else
+            send(id::SETHP_ARRAY, Body().i32(1).i32(kGoblin).i32(c.hp));
+        EXPECT_EQ(goblin->currentHp, c.hp);
+        const bool healing = std::string_view(c.effect) == "Heal";
+        EXPECT_EQ(shown("Heal"), heal + (healing ? 1 : 0));
+        EXPECT_EQ(shown("HitArea"), hurt + (healing ? 0 : 1));
+    }
+}
+
+TEST_F(DispatchTest, ArrayRowsWithANonFiniteNumberAreSkippedAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    send(id::MOVING_USER_ARRAY, Body()
+                                    .i32(5)
+                                    .i32(kGoblin)
+                                    .f32(111.0f)
+                                    .f32(101.0f)
+                                    .i32(kRival)
+                                    .f32(inf)
+                                    .f32(100.0f)
+                                    .i32(555)
+                                    .f32(nan)
+                                    .f32(nan)
+                                    .i32(556)
+                                    .f32(100.0f)
+                                    .f32(100.0f)
+                                    .i32(kRival)
+                                    .f32(121.0f)
+                                    .f32(99.0f));
+    EXPECT_FLOAT_EQ(unit(kGoblin)->m_Nav->destination().x, 111.0f);
+    EXPECT_FLOAT_EQ(unit(kGoblin)->m_Nav->destination().z, 101.0f);
+    EXPECT_FLOAT_EQ(unit(kRival)->m_Nav->destination().x, 121.0f);
+    EXPECT_FLOAT_EQ(unit(kRival)->m_Nav->destination().z, 99.0f);
+    EXPECT_FALSE(scene->session->userlistFind(555));
+    EXPECT_TRUE(scene->session->userlistFind(556));
+    send(id::RANK_LIST, Body()
+                            .i32(3)
+                            .str("A")
+                            .i32(300)
+                            .f32(10.0f)
+                            .f32(20.0f)
+                            .str("B")
+                            .i32(200)
+                            .f32(nan)
+                            .f32(21.0f)
+                            .str("C")
+                            .i32(100)
+                            .f32(12.0f)
+                            .f32(22.0f));
+    EXPECT_EQ(panels->rows(), (std::vector<std::string>{"#1. A 300", "#3. C 100"}));
+    EXPECT_EQ(panels->markers(), (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(panels->marker_at(2), panels->map->map_position(12.0f, 22.0f));
+}
+
+TEST_F(DispatchTest, LevelsStayInRangeSoAKillsExperienceIsBounded) {
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        std::int32_t sn;
+        std::int32_t kind;
+        std::int32_t level;
+        std::int32_t kept;  // 0: nothing is created
+    };
+    for (const Case& c :
+         {Case{"a player announced at level 10^9", 700, 1, 1000000000, 99},
+          Case{"a player at the top of the range", 701, 1, hi, 99},
+          Case{"a player below level 1", 702, 1, -5, 1},
+          Case{"a player at level 99", 703, 1, 99, 99},
+          Case{"a new monster of a level no template has", 704, 0, 1000000000, 0},
+          Case{"a known goblin announced again at level 10^9", kGoblin, 0, 1000000000, 15},
+          Case{"a known goblin announced again below level 1", kGoblin, 0, -3, 1}}) {
+        SCOPED_TRACE(c.name);
+        send(id::USERINFO, unit_info(c.sn, c.kind, 30, 30, 112.0f, 100.0f, -1, c.level));
+        if (c.kept == 0) {
+            EXPECT_EQ(unit(c.sn), nullptr);
+        } else {
+            ASSERT_NE(unit(c.sn), nullptr);
+            EXPECT_EQ(unit(c.sn)->m_Level, c.kept);
+        }
+    }
+    // The local player at level 1 kills the player announced at level 10^9: 5 x 99.
+    exp_gained();
+    send(id::OBJECT_DIE, Body().i32(700).i32(kMe));
+    EXPECT_EQ(exp_gained(), 5 * 99);
+    EXPECT_LE(record::SecurityPlayerPrefs::GetInt(record::StoredKey::LV, 1), 10);
 }
 
 TEST_F(DispatchTest, AnimationsNamesChatAndEquipment) {

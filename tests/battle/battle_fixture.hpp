@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -208,6 +209,18 @@ class LoopbackServer {
         }
     }
     void send(std::int16_t id, const Body& fields = Body()) { send(frame(id, fields)); }
+    // As much of `bytes` from `offset` as the socket takes now: the bytes written (0 when
+    // it takes none at the moment), or nullopt once the connection has failed.
+    std::optional<std::size_t> send_some(const std::vector<std::uint8_t>& bytes,
+                                         std::size_t offset) {
+        const ssize_t n =
+            ::send(client_fd_, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+        if (n > 0)
+            return static_cast<std::size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return 0;
+        return std::nullopt;
+    }
 
     void close_client() {
         if (client_fd_ >= 0)
@@ -499,6 +512,14 @@ inline std::int64_t stored_experience() {
 
 inline bool console_has(std::string_view line) {
     return engine::journal().contains(engine::JournalKind::console, line);
+}
+
+// Error log lines that contain `part`.
+inline std::size_t errors_with(std::string_view part) {
+    std::size_t n = 0;
+    for (const std::string& line : engine::journal().texts(engine::JournalKind::log_error))
+        n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
 }
 
 // Message ids as the stand-in server knows them, apart from the client's own enumeration.

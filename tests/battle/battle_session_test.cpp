@@ -1,11 +1,19 @@
 // The battle session over loopback: version check, room join, identity and stat reports,
-// information requests, the returns to the lobby and the pause and resume rules.
+// information requests, the returns to the lobby and the pause and resume rules, and a
+// server that cannot be followed (replies cut short, silence, a flood).
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "battle_fixture.hpp"
 #include "items/backpack_fixture.hpp"
@@ -382,6 +390,186 @@ TEST_F(SessionTest, ResumeWithTheClockMovedBackOrNoPlayerChangesNothing) {
     advance(server.get(), 0.2f);
     EXPECT_TRUE(server->received(id::HPUP).empty());
     EXPECT_FALSE(scene->die_image->active_self());
+}
+
+// ---- a server that cannot be followed -----------------------------------------------------
+
+// The way back to the lobby after a loss: the client has closed its side, the loading image
+// shows, and the lobby comes 3 s later.
+void expect_loss_path(LoopbackServer& server, BattleScene& scene) {
+    ASSERT_TRUE(pump_until(&server, [&] { return server.peer_closed(); }))
+        << "the client kept the connection";
+    ASSERT_TRUE(pump_until(&server, [&] { return scene.loading_image->active_self(); }));
+    EXPECT_TRUE(scene.session->msgserver());
+    advance(&server, 2.9f);
+    EXPECT_FALSE(scene.lobby_loaded());
+    advance(&server, 0.2f);
+    EXPECT_TRUE(scene.lobby_loaded());
+}
+
+TEST_F(SessionTest, AVerdictOrJoinReplyCutShortIsABrokenConnection) {
+    struct Case {
+        const char* name;
+        bool verdict_first;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a version reply of four bytes, without its verdict", false, frame(id::PROGRAM_VER)},
+        {"a join reply with half a serial number", true,
+         frame(id::ROOM_CONNECT_OK, Body().i16(77))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        connect();
+        if (c.verdict_first) {
+            server->send(id::PROGRAM_VER, Body().i8(1));
+            ASSERT_TRUE(pump_until(server.get(),
+                                   [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
+        }
+        server->send(c.bytes);
+        // What the session holds is read before the lobby replaces its scene.
+        ASSERT_TRUE(pump_until(server.get(), [&] { return server->peer_closed(); }));
+        EXPECT_FALSE(scene->session->IsConnectPlayer);
+        EXPECT_EQ(scene->registry->m_MySN, 0) << "half a serial number is none";
+        expect_loss_path(*server, *scene);
+        EXPECT_EQ(errors_with("counts as broken"), 1u);
+    }
+}
+
+TEST_F(SessionTest, AServerThatStaysSilentIsABrokenConnectionAfterTheReplyTimeout) {
+    struct Case {
+        const char* name;
+        const char* timeout;  // the setting; empty: its default of 10 s
+        float seconds;
+        bool verdict;  // the verdict comes (and then no join reply)
+    };
+    for (const Case& c : {Case{"no verdict", "", 10.0f, false},
+                          Case{"a verdict but no join reply", "2.5", 2.5f, true}}) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        server = std::make_unique<LoopbackServer>();
+        fresh_engine(server->port());
+        if (*c.timeout != '\0')
+            engine::settings().set_override("battle.reply_timeout", c.timeout);
+        connect();
+        if (c.verdict) {
+            server->send(id::PROGRAM_VER, Body().i8(1));
+            ASSERT_TRUE(pump_until(server.get(),
+                                   [&] { return !server->received(id::ROOM_CONNECT).empty(); }));
+        }
+        advance(server.get(), c.seconds - 0.1f);
+        EXPECT_FALSE(server->peer_closed());
+        EXPECT_FALSE(scene->loading_image->active_self());
+        advance(server.get(), 0.2f);
+        expect_loss_path(*server, *scene);
+        EXPECT_EQ(errors_with("counts as broken"), 1u);
+    }
+    // A server that answers in time keeps its client.
+    scene.reset();
+    server = std::make_unique<LoopbackServer>();
+    fresh_engine(server->port());
+    join(5);
+    advance(server.get(), 12.0f);
+    EXPECT_FALSE(server->peer_closed());
+    EXPECT_FALSE(scene->session->msgserver());
+    EXPECT_EQ(errors_with("counts as broken"), 0u);
+}
+
+TEST_F(SessionTest, ASecondVerdictOrJoinReplyDoesWhatTheFirstDidAndGrantsNothingTwice) {
+    int starting_sets = 0;
+    const engine::Connection items = battle::starting_items().connect([&] { ++starting_sets; });
+    connect();
+    scene->session->TeamSel(2);
+    for (int verdict = 1; verdict <= 2; ++verdict) {
+        server->send(id::PROGRAM_VER, Body().i8(1));
+        ASSERT_TRUE(pump_until(server.get(), [&] {
+            return server->received(id::ROOM_CONNECT).size() == static_cast<std::size_t>(verdict);
+        })) << "every matching verdict asks to join room 0";
+    }
+    // Both replies in one write, so that both arrive at once.
+    std::vector<std::uint8_t> twice = frame(id::ROOM_CONNECT_OK, Body().i32(77));
+    const std::vector<std::uint8_t> again = twice;
+    twice.insert(twice.end(), again.begin(), again.end());
+    server->send(twice);
+    SentReader sent(*server);
+    ASSERT_TRUE(pump_until(server.get(), [&] { return scene->session->messages_received() == 4; }));
+    advance(server.get(), 2.2f);
+    // Each join reply schedules the reports again, as the first did...
+    EXPECT_EQ(sent.of(id::ID_CHANGE).size(), 2u);
+    EXPECT_EQ(sent.of(id::STATE_CHANGE).size(), 2u);
+    EXPECT_EQ(sent.of(id::USERINFO).size(), 2u);
+    // ...but the starting set and the team come once.
+    EXPECT_EQ(starting_sets, 1);
+    EXPECT_EQ(sent.of(id::TEAM_SEND).size(), 1u);
+    EXPECT_EQ(scene->registry->m_MySN, 77);
+}
+
+TEST_F(SessionTest, AtMostTheCapOfInformationRequestsWaitForTheirAnswers) {
+    join(5);  // no local player yet: every unknown unit is asked about
+    SentReader sent(*server);
+    sent.forget();
+    const std::size_t cap = battle::CMainTitle::kMaxPendingInfo;
+    for (std::size_t i = 0; i < cap + 50; ++i) {
+        deliver(*scene->session, id::MOVING_USER,
+                Body().i32(static_cast<std::int32_t>(1000 + i)).f32(100.0f).f32(100.0f));
+    }
+    EXPECT_EQ(scene->session->pending_info_requests(), cap);
+    EXPECT_EQ(sent.of(id::USERINFO).size(), cap);
+    // An answer frees a place: the next unknown unit is asked about.
+    deliver(*scene->session, id::USERINFO, unit_info(1000, 9, 1, 1, 100.0f, 100.0f, -1, 1));
+    deliver(*scene->session, id::MOVING_USER,
+            Body().i32(static_cast<std::int32_t>(1000 + cap + 10)).f32(100.0f).f32(100.0f));
+    EXPECT_EQ(scene->session->pending_info_requests(), cap);
+    const auto asked = sent.of(id::USERINFO);
+    ASSERT_EQ(asked.size(), cap + 1);
+    EXPECT_EQ(asked.back().i32(0), static_cast<std::int32_t>(1000 + cap + 10));
+}
+
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(SessionTest, AServerFarAheadOfTheGameIsABrokenConnectionAndMemoryStaysFlat) {
+    join(5);
+    constexpr std::size_t kMiB = 1024 * 1024;
+    // Frames of an id the client reads and forgets, as fast as the socket takes them, while
+    // the game goes on at one message a frame: without a bound the client would hold them
+    // all.
+    const std::vector<std::uint8_t> one = frame(9999, Body().raw(std::vector<std::uint8_t>(1000)));
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < 256; ++i)
+        burst.insert(burst.end(), one.begin(), one.end());
+    const std::size_t before = resident_bytes();
+    std::size_t peak = before;
+    std::size_t written = 0;
+    std::size_t offset = 0;
+    bool failed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!failed && written < 256 * kMiB && std::chrono::steady_clock::now() < deadline) {
+        const std::optional<std::size_t> n = server->send_some(burst, offset);
+        if (!n) {
+            failed = true;
+        } else if (*n == 0) {
+            engine::runtime().step(0.0f);
+            peak = std::max(peak, resident_bytes());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } else {
+            written += *n;
+            offset = (offset + *n) % burst.size();
+        }
+    }
+    EXPECT_TRUE(failed) << "the client took " << written / kMiB << " MiB without closing";
+    EXPECT_LT(written, 64 * kMiB);
+    EXPECT_LT(peak - before, 40 * kMiB) << "resident memory grew with the flood";
+    EXPECT_EQ(errors_with("received messages wait unhandled"), 1u);
+    expect_loss_path(*server, *scene);
 }
 
 }  // namespace

@@ -111,6 +111,37 @@ TEST(MathRotation, LookRotationOfZeroOrNonFiniteForwardRaisesNothing) {
     }
 }
 
+TEST(MathRotation, LevelLookRotationMatchesTheGeneralForm) {
+    // A level forward with the world's up takes a shorter way; an up of another length is
+    // the same direction but goes through the full basis.
+    const float tiny = 1e-6f;
+    const Vector3 headings[] = {
+        {0, 0, 1},     {0, 0, -1},    {1, 0, 0},     {-1, 0, 0},         // the axes
+        {tiny, 0, 1},  {-tiny, 0, 1}, {tiny, 0, -1}, {-tiny, 0, -1},     // beside +z and -z
+        {1, 0, tiny},  {1, 0, -tiny}, {-1, 0, tiny}, {-1, 0, -tiny},     // beside +x and -x
+        {3, 0, 4},     {-3, 0, 4},    {3, 0, -4},    {-3, 0, -4},        // one per quadrant
+        {1e-3f, 0, 0}, {0, 0, -250},  {1e15f, 0, 0}, {0.7f, 0, -0.71f},  // lengths
+    };
+    const Quaternion current = euler(10, 20, 30);
+    for (const Vector3& f : headings) {
+        SCOPED_TRACE(::testing::Message() << f.x << "," << f.y << "," << f.z);
+        const Quaternion fast = look_rotation_or(current, f, axis_up);
+        const Quaternion general = look_rotation_or(current, f, Vector3(0, 2, 0));
+        EXPECT_NEAR(std::fabs(dot(fast, general)), 1.0f, 1e-6f);
+        EXPECT_NEAR(std::sqrt(dot(fast, fast)), 1.0f, 1e-6f);
+        expect_near(fast * axis_forward, normalized(f), 1e-5f);
+        expect_near(fast * axis_up, axis_up, 1e-5f);
+    }
+    // Nothing to face (too short, not finite, too long to square): both keep the current
+    // rotation.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Vector3& bad :
+         {Vector3(0), Vector3(1e-7f, 0, 0), Vector3(nan, 0, 1), Vector3(1e30f, 0, 1e30f)}) {
+        expect_same_rotation(look_rotation_or(current, bad, axis_up), current);
+        expect_same_rotation(look_rotation_or(current, bad, Vector3(0, 2, 0)), current);
+    }
+}
+
 TEST(MathRotation, SlerpEndPointsMidpointAndClampedT) {
     const Quaternion a = euler(0, 10, 0);
     const Quaternion b = euler(0, 100, 0);

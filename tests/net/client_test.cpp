@@ -71,6 +71,29 @@ TEST_F(NetClientTest, OnePacketThenOneEventPerFrame) {
     EXPECT_EQ(seen.size(), 4u) << "a frame with nothing queued calls nothing";
 }
 
+TEST_F(NetClientTest, TheReceivedQueueHoldsItsBoundAndRefusesWhatComesBeyond) {
+    struct Case {
+        const char* setting;  // net.max_queued_frames; empty: its default
+        std::size_t bound;
+    };
+    for (const Case c : {Case{"", 4096}, Case{"16", 16}}) {
+        SCOPED_TRACE(c.bound);
+        engine::testing::reset_engine();
+        if (*c.setting != '\0')
+            engine::settings().set_override("net.max_queued_frames", c.setting);
+        CKestrelClientService* s = service_with_recorder();
+        auto& events = *s->event_manager();
+        EXPECT_EQ(events.max_messages(), c.bound);
+        for (std::size_t i = 0; i < c.bound; ++i)
+            ASSERT_TRUE(events.enqueue_network_message(received(1)));
+        EXPECT_FALSE(events.enqueue_network_message(received(2)));
+        // One taken: one place again.
+        engine::testing::step_frames(1);
+        EXPECT_TRUE(events.enqueue_network_message(received(3)));
+        EXPECT_FALSE(events.enqueue_network_message(received(4)));
+    }
+}
+
 TEST_F(NetClientTest, AFailingPacketCallbackEndsOnlyThatFrame) {
     engine::Object* o = engine::create_object("client");
     CKestrelClientService* s = o->add_component<CKestrelClientService>();

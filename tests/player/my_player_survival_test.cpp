@@ -468,6 +468,35 @@ TEST_F(PlayerTest, TheOneGameBoostHoldsForTheWholeMatchAndIsThenSpent) {
     EXPECT_EQ(stored(record::StoredKey::LV, 1), 2);
 }
 
+TEST_F(PlayerTest, TheOneGameBoostBelongsToTheMatchNotToTheUnit) {
+    store(record::StoredKey::apExpEx, 1);
+    ASSERT_NE(spawn(), nullptr);
+    // The server removes the own unit (with or without its death motion) and announces it
+    // again within the same match: the new unit gains with the boost all the same.
+    for (const bool motion : {false, true}) {
+        SCOPED_TRACE(motion ? "removed with its death motion" : "removed at once");
+        bm().DeleteUser(kMe, motion);
+        engine::testing::step_frames(1, 0.0f);
+        ASSERT_EQ(player::local_player(), nullptr);
+        player::MyPlayer* again = spawn();
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 5));
+        ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::EXP, 0));
+        again->AddExp(10);  // + 5
+        EXPECT_EQ(stored(record::StoredKey::EXP, 0), 15);
+    }
+    EXPECT_EQ(stored(record::StoredKey::apExpEx, -1), 0);
+    // The next match (a new battle scene) finds nothing left to take.
+    ASSERT_TRUE(battle_test::load_scene_without_session(scenes::kBattleScene, 0.0f));
+    ASSERT_NE(battle_test::connect_manager(*server), nullptr);
+    player::MyPlayer* next = spawn();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::LV, 5));
+    ASSERT_TRUE(record::SaveDataSc::SetInt(record::StoredKey::EXP, 0));
+    next->AddExp(10);
+    EXPECT_EQ(stored(record::StoredKey::EXP, 0), 10);
+}
+
 // ---- start-up and what the player connects -----------------------------------------------
 
 TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {

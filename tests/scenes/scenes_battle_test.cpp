@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/main_title.hpp"
 #include "engine/animator.hpp"
@@ -20,6 +21,7 @@
 #include "record/save_data_mgr.hpp"
 #include "scenes/scenes.hpp"
 #include "world/battle_manager.hpp"
+#include "world/cam_follow.hpp"
 #include "world/charactor_equip.hpp"
 #include "world/info_msg_manager.hpp"
 #include "world/info_ui.hpp"
@@ -178,6 +180,46 @@ TEST_F(SceneTest, WorldObjectTemplatesCarryTheirMaterials) {
         EXPECT_EQ(unit->ObjType,
                   level == 7 || level == 8 ? world::kKindUserObject : world::kKindResource);
         EXPECT_EQ(unit->m_Nav.get(), nullptr);
+    }
+}
+
+TEST_F(SceneTest, NameLabelsBubblesAndHitPointBarsTurnToTheCamera) {
+    load(scenes::kBattleScene);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // What stands above each kind of unit, by template.
+    const struct {
+        std::string name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {std::string(scenes::kPlayerTemplate), {"HpBar", "IDText", "MsgText"}},
+        {world::default_monster_template_name(1), {"HpBar"}},
+        {world::default_monster_template_name(15), {"HpBar"}},
+        {std::string(scenes::object_template_name(1)), {"HpBar"}},
+        {std::string(scenes::object_template_name(7)), {"HpBar"}},
+    };
+    std::vector<engine::Transform*> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Object* o = engine::instantiate(c.name, engine::Vector3(100.0f, 0.0f, 100.0f),
+                                                engine::euler(0.0f, 120.0f, 0.0f));
+        ASSERT_NE(o, nullptr);
+        for (const std::string& piece : c.pieces) {
+            SCOPED_TRACE(piece);
+            engine::Transform* t = o->transform().find(piece);
+            ASSERT_NE(t, nullptr);
+            EXPECT_NE(t->object().get_component<world::BillBoard>(), nullptr);
+            t->object().set_active(true);  // as a hit or a line shows it
+            shown.push_back(t);
+        }
+    }
+    for (const engine::Quaternion& view :
+         {engine::euler(30.0f, 45.0f, 0.0f), engine::euler(10.0f, 200.0f, 0.0f)}) {
+        camera->transform().set_rotation(view);
+        engine::testing::step_frames(1);
+        for (engine::Transform* t : shown)
+            EXPECT_LT(engine::angle(t->rotation(), camera->transform().rotation()), 0.01f)
+                << t->object().name();
     }
 }
 

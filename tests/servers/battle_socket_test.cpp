@@ -5,15 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "loopback_client.hpp"
 #include "servers/battle/frame.hpp"
 #include "servers/battle/ids.hpp"
 #include "servers/battle/server.hpp"
-#include "loopback_client.hpp"
 #include "support/child_process.hpp"
 
 namespace bs = battle_server;
@@ -31,6 +32,7 @@ bs::ServerOptions test_options() {
     o.world.monsters = 5;
     o.world.resources = 5;
     o.world.countdown_after = -1;
+    o.world.crowd = 5;  // the players start within sight of each other
     return o;
 }
 
@@ -123,6 +125,99 @@ TEST(BattleServerSocket, DropsAClientThatBreaksTheFraming) {
     EXPECT_TRUE(c.wait_closed());
     server.stop();
     t.join();
+}
+
+TEST(BattleServerSocket, AWriteCarriesEveryWaitingFrameUpToItsByteBound) {
+    // One write a second: a backlog of a few hundred replies still arrives in a few writes,
+    // not at one frame a second.
+    auto o = test_options();
+    o.rate = 1;
+    bs::Server server(o);
+    std::thread t([&] { server.run(); });
+    LoopbackClient c(server.port());
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
+    ASSERT_TRUE(c.wait_for(msg::PROGRAM_VER));
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0).finish()));
+    auto ok = c.wait_for(msg::ROOM_CONNECT_OK);
+    ASSERT_TRUE(ok);
+    const std::int32_t sn = i32_at(*ok, 0);
+    constexpr int kAsked = 300;
+    Bytes asks;
+    for (int i = 0; i < kAsked; ++i) {
+        Bytes one = bs::FrameWriter(msg::USERINFO).i32(sn).finish();
+        asks.insert(asks.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(c.send(asks));
+    int answered = 0;
+    while (answered < kAsked && c.wait_for(msg::USERINFO, std::chrono::seconds(20)))
+        ++answered;
+    EXPECT_EQ(answered, kAsked);
+    server.stop();
+    t.join();
+}
+
+namespace {
+
+// Starts the server program with these options (stderr into the same pipe) and gives its
+// port, 0 when it did not start.
+std::uint16_t start_program(std::unique_ptr<test_support::ChildProcess>& server,
+                            const std::string& limits, const std::string& options) {
+    // The shell applies the limits to the server alone, then becomes it.
+    const std::string command =
+        limits + "exec '" BATTLE_SERVER_PROGRAM "' --port 0 --seconds 60 --units 5 --resources 5 " +
+        options;
+    test_support::ChildOptions merged;
+    merged.merge_stderr = true;
+    server = std::make_unique<test_support::ChildProcess>(
+        "/bin/sh", std::vector<std::string>{"-c", command}, merged);
+    auto port_text = server->wait_for_prefix("listening on 127.0.0.1:", std::chrono::seconds(20));
+    return port_text ? static_cast<std::uint16_t>(std::strtoul(port_text->c_str(), nullptr, 10))
+                     : 0;
+}
+
+// The lines the program prints within `window` that hold `needle`.
+int count_lines(test_support::ChildProcess& server, const std::string& needle,
+                std::chrono::milliseconds window) {
+    const auto end = std::chrono::steady_clock::now() + window;
+    int n = 0;
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        auto line =
+            server.read_line(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
+        if (line && line->find(needle) != std::string::npos)
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(BattleServerProgram, ClosesAConnectionThatNeverAsksForTheVersionAndSaysSo) {
+    std::unique_ptr<test_support::ChildProcess> server;
+    const std::uint16_t port = start_program(server, "", "--hello-timeout 0.5");
+    ASSERT_NE(port, 0);
+    LoopbackClient silent(port);
+    ASSERT_TRUE(silent.connected());
+    EXPECT_TRUE(silent.wait_closed());
+    EXPECT_EQ(count_lines(*server, "sent no version request", std::chrono::milliseconds(500)), 1);
+}
+
+TEST(BattleServerProgram, OutOfDescriptorsItWaitsBeforeAcceptingAgainAndRecovers) {
+    std::unique_ptr<test_support::ChildProcess> server;
+    const std::uint16_t port = start_program(server, "ulimit -n 16 && ", "");
+    ASSERT_NE(port, 0);
+    // More connections than the server has descriptors for.
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int i = 0; i < 24; ++i)
+        crowd.push_back(std::make_unique<LoopbackClient>(port));
+    // Accepting at once again would fail thousands of times a second, a line each.
+    const int failures = count_lines(*server, "accept failed", std::chrono::milliseconds(1500));
+    EXPECT_GE(failures, 1);
+    EXPECT_LE(failures, 30);
+    crowd.clear();
+    LoopbackClient late(port);
+    ASSERT_TRUE(late.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
+    EXPECT_TRUE(late.wait_for(msg::PROGRAM_VER)) << "accepting again once descriptors are free";
 }
 
 TEST(BattleServerProgram, PrintsItsPortHonoursItsOptionsAndStopsWhenEmpty) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,11 +57,13 @@ std::vector<Msg> only(const std::vector<Msg>& all, std::int16_t id) {
     return out;
 }
 
+// No monsters, no resources, no countdown; the players start within sight of each other.
 bs::WorldConfig quiet_config() {
     bs::WorldConfig c;
     c.monsters = 0;
     c.resources = 0;
     c.countdown_after = -1;
+    c.crowd = 5;
     return c;
 }
 
@@ -559,14 +562,78 @@ TEST(BattleWorld, HostileModeSendsWellFramedNonsenseThenBreaksTheStream) {
     EXPECT_TRUE(unknown);
 }
 
-TEST(BattleWorld, AClientThatStopsReadingCannotGrowItsQueueForever) {
-    bs::World w(quiet_config());
+TEST(BattleWorld, AClientThatStopsReadingIsDroppedNotQueuedForever) {
+    auto c = quiet_config();
+    c.outbox_bytes = 4096;
+    c.chat_per_second = 1000;
+    c.chat_burst = 1000;
+    bs::World w(c);
     join(w, 1);
     join(w, 2);
-    for (std::size_t i = 0; i < bs::Outbox::kMaxQueued + 100; ++i)
-        w.receive(2, body(bs::FrameWriter(msg::CHAT_MSG).str("spam")));
-    EXPECT_EQ(drain(w, 1).size(), bs::Outbox::kMaxQueued);
-    // Once drained, the client hears new lines again.
-    w.receive(2, body(bs::FrameWriter(msg::CHAT_MSG).str("again")));
-    EXPECT_EQ(only(drain(w, 1), msg::CHAT_MSG).size(), 1u);
+    join(w, 3);
+    EXPECT_EQ(w.drop_reason(1), "");
+    // Client 1 reads nothing; client 3 reads all it is sent.
+    int lines = 0;
+    while (w.drop_reason(1).empty() && lines < 1000) {
+        w.receive(2, body(bs::FrameWriter(msg::CHAT_MSG).str("a line of chat")));
+        ++lines;
+        drain(w, 2);
+        drain(w, 3);
+    }
+    EXPECT_NE(w.drop_reason(1).find("does not read"), std::string::npos) << w.drop_reason(1);
+    EXPECT_LT(lines, 200) << "the bound is in bytes, a few thousand of them";
+    EXPECT_EQ(w.drop_reason(2), "");
+    EXPECT_EQ(w.drop_reason(3), "");
+    // What it was sent is still whole up to the moment it is dropped.
+    EXPECT_EQ(only(drain(w, 1), msg::CHAT_MSG).size(), static_cast<std::size_t>(lines));
+    EXPECT_EQ(w.drop_reason(1), "") << "a drained queue is under its bound again";
+}
+
+TEST(BattleWorld, ChatBeyondItsRateIsDroppedAndNothingElseIs) {
+    auto c = quiet_config();
+    c.chat_per_second = 2;
+    c.chat_burst = 5;
+    bs::World w(c);
+    auto a = join(w, 1);
+    auto b = join(w, 2);
+    drain(w, 1);
+    drain(w, 2);
+    // A flood from client 1: its burst is relayed, the rest is not, while client 2's own
+    // chat and its equipment change reach everyone.
+    for (int i = 0; i < 100; ++i)
+        w.receive(1, body(bs::FrameWriter(msg::CHAT_MSG).str("spam")));
+    w.receive(2, body(bs::FrameWriter(msg::CHAT_MSG).str("hello")));
+    w.receive(2, body(bs::FrameWriter(msg::ITEM_EQUIP).u8(0).u8(3)));
+    for (bs::ClientId id : {bs::ClientId{1}, bs::ClientId{2}}) {
+        auto got = drain(w, id);
+        std::map<std::int32_t, int> lines_from;
+        for (const Msg& m : only(got, msg::CHAT_MSG))
+            ++lines_from[*m.reader().i32()];
+        EXPECT_EQ(lines_from[a], 5) << "the burst of client " << id;
+        EXPECT_EQ(lines_from[b], 1);
+        EXPECT_EQ(only(got, msg::ITEM_EQUIP).size(), 1u);
+    }
+    // Lines come back at the set rate: two a second.
+    w.advance(1.0);
+    for (int i = 0; i < 10; ++i)
+        w.receive(1, body(bs::FrameWriter(msg::CHAT_MSG).str("spam")));
+    EXPECT_EQ(only(drain(w, 2), msg::CHAT_MSG).size(), 2u);
+}
+
+TEST(BattleWorld, AConnectionThatNeverAsksForTheVersionIsDropped) {
+    auto c = quiet_config();
+    c.hello_timeout = 10;
+    bs::World w(c);
+    w.connect(1);  // says nothing
+    w.connect(2);  // asks at once
+    w.receive(2, body(bs::FrameWriter(msg::PROGRAM_VER).i16(4102)));
+    w.connect(3);  // speaks, but never of the version
+    w.receive(3, body(bs::FrameWriter(msg::ROOM_CONNECT).i32(0)));
+    w.advance(9.9);
+    for (bs::ClientId id : {1, 2, 3})
+        EXPECT_EQ(w.drop_reason(id), "") << id;
+    w.advance(0.2);
+    EXPECT_NE(w.drop_reason(1).find("no version request"), std::string::npos);
+    EXPECT_EQ(w.drop_reason(2), "");
+    EXPECT_NE(w.drop_reason(3).find("no version request"), std::string::npos);
 }

@@ -3,12 +3,16 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
 #include "units_fixture.hpp"
+#include "world/sn_index.hpp"
 #include "world/spawn_ranges.hpp"
 
 namespace units_test {
@@ -393,6 +397,100 @@ TEST_F(BattleTest, ManySnsIncludingExtremeOnesStayFindable) {
     for (std::size_t i = 0; i < sns.size(); ++i) {
         EXPECT_EQ(bm().FindUser(sns[i]) != nullptr, i % 2 == 1) << sns[i];
     }
+}
+
+TEST_F(BattleTest, RemovalsKeepEveryOtherUnitFindableInCreationOrder) {
+    // SNs spread as a server hands them out, removed in a scrambled order with new units
+    // coming in between; the registry must agree with a plain list at every step.
+    std::vector<std::int32_t> alive;
+    std::int32_t next_sn = 1;
+    const auto add = [&] {
+        const std::int32_t sn = next_sn * 7919;
+        const auto i = static_cast<float>(next_sn++ % 400);
+        bm().AddObject(sn, 5, 5, -1, {20.0f + std::fmod(i * 12.0f, 240.0f), 0, 20.0f + i}, 1);
+        if (bm().FindUser(sn) != nullptr)
+            alive.push_back(sn);
+    };
+    for (int i = 0; i < 300; ++i)
+        add();
+    ASSERT_GT(alive.size(), 250u);
+    std::uint32_t scramble = 17;
+    for (int round = 0; round < 400 && !alive.empty(); ++round) {
+        scramble = scramble * 1103515245u + 12345u;
+        const std::size_t k = (scramble >> 8) % alive.size();
+        const std::int32_t gone = alive[k];
+        bm().DeleteUser(gone, false);
+        alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(k));
+        if (round % 3 == 0)
+            add();
+        ASSERT_EQ(bm().FindUser(gone), nullptr) << "round " << round;
+        ASSERT_EQ(bm().unit_count(), alive.size());
+        const auto list = bm().GetPlayerList();
+        for (std::size_t i = 0; i < alive.size(); ++i) {
+            ASSERT_NE(bm().FindUser(alive[i]), nullptr) << alive[i] << " in round " << round;
+            ASSERT_EQ(list[i]->m_SN, alive[i]) << "creation order, round " << round;
+        }
+    }
+}
+
+TEST(SnIndex, RemovalsLeaveEveryOtherKeyReachable) {
+    // A table kept near its fullest, keys added and removed at random against a plain map:
+    // a removal that broke a probe run would lose a key behind it.
+    world::SnIndex index;
+    std::unordered_map<std::int32_t, std::size_t> model;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::int32_t> key(-5000, 5000);
+    for (int step = 0; step < 20000; ++step) {
+        const std::int32_t sn = key(rng);
+        if (rng() % 3 != 0) {
+            const bool added = index.insert_first(sn, static_cast<std::size_t>(step), {});
+            EXPECT_EQ(added, model.emplace(sn, static_cast<std::size_t>(step)).second);
+        } else {
+            EXPECT_EQ(index.erase(sn), model.erase(sn) == 1);
+        }
+        if (step % 500 == 0 || step > 19900) {
+            ASSERT_EQ(index.size(), model.size());
+            for (std::int32_t k = -5000; k <= 5000; ++k) {
+                const world::SnIndex::Slot* slot = index.find(k);
+                const auto it = model.find(k);
+                ASSERT_EQ(slot != nullptr, it != model.end()) << k << " at step " << step;
+                if (slot != nullptr) {
+                    ASSERT_EQ(slot->entry, it->second);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BattleTest, TheRegistryHoldsItsBoundAndRefusesFurtherUnitsWithALogLine) {
+    engine::settings().set_override("world.max_units", "4");
+    load(scenes::kBattleScene);
+    EXPECT_EQ(bm().max_units(), 4u);
+    const auto refusals = [] {
+        std::size_t n = 0;
+        for (const std::string& l : engine::journal().texts(engine::JournalKind::log_error))
+            n += l.find("world.max_units") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    for (std::int32_t sn = 100; sn < 107; ++sn)
+        bm().AddObject(sn, 5, 5, -1, {20.0f + 12.0f * static_cast<float>(sn - 100), 0, 20.0f}, 1);
+    EXPECT_EQ(bm().unit_count(), 4u);
+    EXPECT_NE(bm().FindUser(103), nullptr);
+    EXPECT_EQ(bm().FindUser(104), nullptr);
+    EXPECT_EQ(refusals(), 1u) << "one line while the registry stays full";
+    // A known unit is still updated, and the local player's own unit always finds room.
+    bm().AddObject(101, 3, 5, -1, {32.0f, 0, 20.0f}, 1);
+    EXPECT_EQ(bm().FindUser(101)->objstate->currentHp, 3);
+    ASSERT_NE(local_player(8), nullptr);
+    EXPECT_EQ(bm().unit_count(), 5u);
+    // Removals make room again; the next refusal is told again.
+    bm().DeleteUser(100, false);
+    bm().DeleteUser(102, false);
+    bm().AddObject(110, 5, 5, -1, {200.0f, 0, 20.0f}, 1);
+    EXPECT_NE(bm().FindUser(110), nullptr);
+    bm().AddPlayer(111, 5, 5, -1, {210.0f, 0, 20.0f}, 1);
+    EXPECT_EQ(bm().FindUser(111), nullptr);
+    EXPECT_EQ(refusals(), 2u);
 }
 
 TEST_F(BattleTest, HostileServerValuesCreateNothingAndCrashNothing) {
