@@ -479,8 +479,13 @@ TEST_F(SessionTest, AServerThatStaysSilentIsABrokenConnectionAfterTheReplyTimeou
 }
 
 TEST_F(SessionTest, ASecondVerdictOrJoinReplyDoesWhatTheFirstDidAndGrantsNothingTwice) {
-    int starting_sets = 0;
-    const engine::Connection items = battle::starting_items().connect([&] { ++starting_sets; });
+    // The starting set chosen in the lobby: what it puts in the bag is counted.
+    record::SecurityPlayerPrefs::SetInt(record::StoredKey::GameItem, 1);
+    items::InvenManager* bag = backpack_test::add_backpack();
+    ASSERT_NE(bag, nullptr);
+    std::vector<world::ItemType> arrived;
+    const engine::Connection items = bag->events.arrived.connect(
+        [&](world::ItemType type, std::int64_t, std::int64_t) { arrived.push_back(type); });
     connect();
     scene->session->TeamSel(2);
     for (int verdict = 1; verdict <= 2; ++verdict) {
@@ -502,7 +507,12 @@ TEST_F(SessionTest, ASecondVerdictOrJoinReplyDoesWhatTheFirstDidAndGrantsNothing
     EXPECT_EQ(sent.of(id::STATE_CHANGE).size(), 2u);
     EXPECT_EQ(sent.of(id::USERINFO).size(), 2u);
     // ...but the starting set and the team come once.
-    EXPECT_EQ(starting_sets, 1);
+    ASSERT_FALSE(arrived.empty());
+    std::vector<world::ItemType> once = arrived;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end())
+        << "an item of the set arrived twice";
+    EXPECT_EQ(record::SecurityPlayerPrefs::GetInt(record::StoredKey::GameItem, -1), 0);
     EXPECT_EQ(sent.of(id::TEAM_SEND).size(), 1u);
     EXPECT_EQ(scene->registry->m_MySN, 77);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "e2e/e2e_fixture.hpp"
@@ -22,11 +23,14 @@
 namespace e2e {
 namespace {
 
-// The stored progress, key by key.
+// The stored progress, key by key, but for the trophies: a standing the server reports wins
+// the point trophies it reaches, and the standing is the server's to say, lying or not.
 std::map<std::string, std::int32_t> stored_progress() {
     std::map<std::string, std::int32_t> out;
-    for (const record::StoredKey::ProgressKey& k : record::StoredKey::kProgressKeys)
-        out[std::string(k.name)] = record::SecurityPlayerPrefs::GetInt(k.name, k.start);
+    for (const record::StoredKey::ProgressKey& k : record::StoredKey::kProgressKeys) {
+        if (k.name != record::StoredKey::TrophyPoint)
+            out[std::string(k.name)] = record::SecurityPlayerPrefs::GetInt(k.name, k.start);
+    }
     return out;
 }
 
