@@ -17,6 +17,7 @@
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/state_id.hpp"
+#include "scenes/lobby_rank.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_parts.hpp"
 
@@ -320,6 +321,7 @@ void build_lobby(engine::Scene& scene) {
         sheet->StateText.emplace_back(add_ui_text(scene, stat, status));
     sheet->PointText = add_ui_text(scene, "Point", status);
     build_rank(scene, *frame->MenuArray[kRankTab].get());
+    build_lobby_rank(scene, *frame->MenuArray[kRankTab].get());
     build_options(scene, *frame->MenuArray[kOptionsTab].get());
     build_loading(scene, canvas);
 }
