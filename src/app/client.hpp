@@ -20,6 +20,7 @@
 #include "app/battle_watch.hpp"
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
+#include "app/rank_watch.hpp"
 #include "app/screen_watch.hpp"
 
 namespace app {
@@ -78,6 +79,7 @@ class Client {
     BagWatch bag_watch_;
     DemoWatch demo_watch_;
     ScreenWatch screen_watch_;
+    RankWatch rank_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;
     std::unique_ptr<class LoopAutoPlay> loop_autoplay_;
     std::int32_t silver_before_ = 0;

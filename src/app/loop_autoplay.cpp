@@ -12,6 +12,7 @@
 #include "lobby/game_start.hpp"
 #include "lobby/lobby_frame.hpp"
 #include "lobby/server_select.hpp"
+#include "scenes/lobby_rank.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -23,6 +24,7 @@ constexpr const char* kBackKey = "Escape";
 // Steps of a lobby visit and of a battle.
 enum LobbyStep { open_servers, choose_server, buy_or_start, start_without_set, departing };
 enum BattleStep { playing, quitting, looking_at_result, leaving };
+constexpr int kRankLookSteps = 4;
 
 bool battle_scene(int index) {
     return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
@@ -49,6 +51,27 @@ bool press_in(engine::Object& window, std::string_view child) {
     return t != nullptr && press(&t->object());
 }
 
+// One look at the weekly rankings per lobby visit: the rank tab, the top list, the list
+// around the player, and back to the home tab. A control not on view is passed over.
+void look_at_rankings(int& step) {
+    constexpr int kRankTab = 4;
+    constexpr int kHomeTab = 0;
+    switch (step++) {
+        case 0:
+            press(on_view(scenes::tab_button_object(kRankTab)));
+            return;
+        case 1:
+            press(on_view(scenes::kTopListButtonObject));
+            return;
+        case 2:
+            press(on_view(scenes::kNearListButtonObject));
+            return;
+        default:
+            press(on_view(scenes::tab_button_object(kHomeTab)));
+            return;
+    }
+}
+
 // The silver the lobby's counter shows.
 std::int64_t silver_shown() {
     const lobby::LobbyManager* frame = lobby::LobbyManager::current.get();
@@ -73,6 +96,7 @@ void LoopAutoPlay::after_frame() {
         entered_ = now;
         next_at_ = now + kLookSeconds;
         step_ = 0;
+        rank_look_ = 0;
         if (scene_index_ == scenes::kLobbyScene && came_from_battle_)
             ++rounds_played_;
     }
@@ -102,6 +126,10 @@ void LoopAutoPlay::lobby() {
     }
     if (engine::Object* popup = on_view(scenes::kMessagePopupObject)) {
         press_in(*popup, scenes::kCloseButtonObject);
+        return;
+    }
+    if (rank_look_ < kRankLookSteps) {
+        look_at_rankings(rank_look_);
         return;
     }
     if (rounds_ > 0 && rounds_played_ >= rounds_) {

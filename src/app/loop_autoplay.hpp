@@ -1,6 +1,7 @@
 #pragma once
 // The choices a player makes around a battle, made by themselves: the start control of the
-// opening and tutorial scenes; in the lobby, the death notice confirmed, an open server
+// opening and tutorial scenes; in the lobby, the death notice confirmed, a look at the weekly
+// rankings (the rank tab and its two lists), an open server
 // chosen, then the dearest starting set the silver affords bought (which starts the game)
 // or, without one, the start without a set; in the battle, after its battle time, the back
 // key and the quit window's confirmation (or, for a player who died, the die screen's way to
@@ -43,6 +44,8 @@ class LoopAutoPlay {
     double entered_ = 0.0;
     double next_at_ = 0.0;
     int step_ = 0;
+    // Steps of the look at the rankings done in this lobby visit.
+    int rank_look_ = 0;
 };
 
 }  // namespace app
