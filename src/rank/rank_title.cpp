@@ -202,6 +202,7 @@ void CRankTitle::CouponComplate() {
 }
 
 void CRankTitle::on_recv(Kestrel::CPacket& msg) {
+    ++messages_received_;
     const ParsedReply parsed = parse_reply(msg.buffer());
     // The ban is the server's to give at any time.
     if (parsed.reply && std::holds_alternative<BanReply>(*parsed.reply)) {

@@ -117,6 +117,8 @@ class CRankTitle : public Kestrel::NetParTitle {
     Kestrel::CNetworkManager* network_manager() const { return network_manager_.get(); }
     // Requests of this id sent whose reply has not arrived.
     std::uint32_t outstanding(GameServer::PROTOCOL id) const;
+    // Messages the dispatcher was handed, applied or not.
+    std::uint64_t messages_received() const { return messages_received_; }
 
   private:
     // Sends through this session's manager; true when the packet went out. A sent request
@@ -142,6 +144,7 @@ class CRankTitle : public Kestrel::NetParTitle {
     engine::Ref<Kestrel::CNetworkManager> network_manager_;
     USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
     std::array<std::uint32_t, GameServer::id(GameServer::PROTOCOL::END)> outstanding_{};
+    std::uint64_t messages_received_ = 0;
 };
 
 }  // namespace rank

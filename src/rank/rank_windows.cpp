@@ -156,10 +156,17 @@ void ServerCodeWindow::LoadCode() {
 // ---- CouponWin --------------------------------------------------------------------------
 
 void CouponWin::start() {
-    CodeList = record::CouponCodes::from_secrets(engine::secrets()).value_or(record::CouponCodes{});
+    fill_codes();
 }
 
-bool CouponWin::CheckString() const {
+void CouponWin::fill_codes() {
+    CodeList = record::CouponCodes::from_secrets(engine::secrets()).value_or(record::CouponCodes{});
+    filled_ = true;
+}
+
+bool CouponWin::CheckString() {
+    if (!filled_)
+        fill_codes();
     const engine::InputField* field = inputf.get();
     return field != nullptr && CodeList.accepts(field->text());
 }

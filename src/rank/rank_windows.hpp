@@ -87,14 +87,19 @@ class CouponWin : public engine::Component {
     static constexpr int kNotCorrectMsg = 208;
     static constexpr int kAlreadyUsedMsg = 209;
 
-    // The accepted codes, filled from the secrets when the window starts.
+    // The accepted codes, filled from the secrets when the window starts (or at the first
+    // check, when that comes before the window was ever shown).
     record::CouponCodes CodeList;
     engine::Ref<engine::InputField> inputf;
 
     void start() override;
     void SendSuc();
     // The typed text is one of the accepted codes (exact, case-sensitive).
-    bool CheckString() const;
+    bool CheckString();
+
+  private:
+    void fill_codes();
+    bool filled_ = false;
 };
 
 }  // namespace rank

@@ -6,3 +6,12 @@ if(TARGET ironmere_rank)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/rank_frames_test.cpp
     DEPS ironmere_rank)
 endif()
+if(TARGET ironmere_rank AND TARGET ironmere_scenes)
+  ironmere_test(rank_session_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/rank_session_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/rank_windows_test.cpp
+      ${IRONMERE_SOURCE_DIR}/tests/net/loopback_server.cpp
+    DEPS ironmere_scenes ironmere_rank ironmere_lobby ironmere_record ironmere_engine
+    LABELS threads)
+endif()
