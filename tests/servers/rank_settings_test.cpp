@@ -39,7 +39,7 @@ std::uint16_t free_port() {
 
 TEST(RankServerSettings, ThePortComesFromRankPortUnlessPortIsGiven) {
     rank_tests::TempDir dir;
-    const std::string db = (dir.path() / "rank.sqlite").string();
+    const std::string db = dir.file("rank.sqlite");
     const std::uint16_t a = free_port();
     const std::uint16_t b = free_port();
     ASSERT_NE(a, 0);
@@ -75,7 +75,7 @@ TEST(RankServerSettings, ThePortComesFromRankPortUnlessPortIsGiven) {
 
 TEST(RankServerSettings, ABadSettingStopsTheServerNamingTheKey) {
     rank_tests::TempDir dir;
-    const std::string db = (dir.path() / "rank.sqlite").string();
+    const std::string db = dir.file("rank.sqlite");
     for (const std::string bad : {"rank.port=abc", "rank.port=70000", "rank.nothing=1"}) {
         ChildOptions o;
         o.merge_stderr = true;
