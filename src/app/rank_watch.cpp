@@ -29,11 +29,10 @@ void print_rows(const char* title, const std::vector<engine::Ref<rank::RankConta
         const rank::RankContantUI* row = rows[i].get();
         if (row == nullptr || !row->object().active_self())
             continue;
-        engine::console_line(fmt::format("[rank] {} #{} {} rating {} kills {} KD {} level {}",
-                                         i == 0 ? "me " : "   ", text_of(row->RankText),
-                                         text_of(row->NameText), text_of(row->RatingText),
-                                         text_of(row->KillsText), text_of(row->KDText),
-                                         text_of(row->LevelText)));
+        engine::console_line(fmt::format(
+            "[rank] {} #{} {} rating {} kills {} KD {} level {}", i == 0 ? "me " : "   ",
+            text_of(row->RankText), text_of(row->NameText), text_of(row->RatingText),
+            text_of(row->KillsText), text_of(row->KDText), text_of(row->LevelText)));
     }
 }
 

@@ -137,8 +137,8 @@ void CRankTitle::apply(const ListReply& r) {
         std::int32_t shown = m > 10 ? m : 10;
         std::int32_t index = 1;
         for (const RankRow& row : r.rows) {
-            window->NearSetOther(index++, row.name, row.rating, row.kills, row.playcount,
-                                 row.level, shown);
+            window->NearSetOther(index++, row.name, row.rating, row.kills, row.playcount, row.level,
+                                 shown);
             shown -= 1;
         }
     }

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "engine/current.hpp"
-#include "rank/after_connect.hpp"
 #include "engine/log.hpp"
+#include "rank/after_connect.hpp"
 #include "rank/requests.hpp"
-#include "record/security_player_prefs.hpp"
 #include "record/save_data_sc.hpp"
+#include "record/security_player_prefs.hpp"
 #include "record/stored_keys.hpp"
 
 namespace rank {
@@ -216,7 +216,8 @@ void CRankTitle::on_recv(Kestrel::CPacket& msg) {
         return;
     }
     if (parsed.failed) {
-        engine::log_info(fmt::format("rank reply {} failed its checks; nothing applied", parsed.id));
+        engine::log_info(
+            fmt::format("rank reply {} failed its checks; nothing applied", parsed.id));
         if (parsed.id == GameServer::id(PROTOCOL::LOAD_USER_REQ))
             popup(kLoadFailedText);
         events.reply_dropped.invoke(parsed.id);

@@ -114,9 +114,9 @@ void LobbyRankWindow::SetOther(std::int32_t index, std::string_view name, std::i
     fill(UiArray, index, index, name, Rating, Kill, playcount, level);
 }
 
-void LobbyRankWindow::NearSetMyPlayer(std::int32_t Rank, std::string_view name,
-                                      std::int32_t Rating, std::int32_t Kill,
-                                      std::int32_t playcount, std::int32_t level) {
+void LobbyRankWindow::NearSetMyPlayer(std::int32_t Rank, std::string_view name, std::int32_t Rating,
+                                      std::int32_t Kill, std::int32_t playcount,
+                                      std::int32_t level) {
     fill(NearUiArray, 0, Rank, name, Rating, Kill, playcount, level);
 }
 

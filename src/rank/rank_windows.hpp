@@ -56,8 +56,8 @@ class LobbyRankWindow : public engine::Component {
     // Fill one row and show it; a row the window does not have is left alone.
     void SetMyPlayer(std::int32_t Rank, std::string_view name, std::int32_t Rating,
                      std::int32_t Kill, std::int32_t playcount, std::int32_t level);
-    void SetOther(std::int32_t index, std::string_view name, std::int32_t Rating,
-                  std::int32_t Kill, std::int32_t playcount, std::int32_t level);
+    void SetOther(std::int32_t index, std::string_view name, std::int32_t Rating, std::int32_t Kill,
+                  std::int32_t playcount, std::int32_t level);
     void NearSetMyPlayer(std::int32_t Rank, std::string_view name, std::int32_t Rating,
                          std::int32_t Kill, std::int32_t playcount, std::int32_t level);
     void NearSetOther(std::int32_t index, std::string_view name, std::int32_t Rating,

@@ -89,14 +89,12 @@ std::optional<Reply> parse_load(ReplyReader& in) {
             return std::nullopt;
         field = *x;
     }
-    const LoadedCharacter c{v[0], v[1], v[2],  v[3],  v[4],  v[5],  v[6],
+    const LoadedCharacter c{v[0], v[1], v[2], v[3],  v[4],  v[5],  v[6],
                             v[7], v[8], v[9], v[10], v[11], v[12], v[13]};
-    const bool bought_ok = std::all_of(&v[6], &v[10], [](std::int32_t p) {
-        return within(p, 0, kMaxBoughtPoints);
-    });
-    const bool strengthened_ok = std::all_of(&v[10], &v[14], [](std::int32_t w) {
-        return within(w, 0, kMaxStrengthening);
-    });
+    const bool bought_ok =
+        std::all_of(&v[6], &v[10], [](std::int32_t p) { return within(p, 0, kMaxBoughtPoints); });
+    const bool strengthened_ok =
+        std::all_of(&v[10], &v[14], [](std::int32_t w) { return within(w, 0, kMaxStrengthening); });
     const bool valid = c.sn > 0 && within(c.lv, 0, kMaxLevel) && c.iron >= 0 && c.gold >= 0 &&
                        (c.trophy_point & ~kTrophyMask) == 0 &&
                        within(c.skin_index, kMinSkin, kMaxSkin) && bought_ok && strengthened_ok;

@@ -1,8 +1,8 @@
 #include "rank/save_server_net.hpp"
 
 #include "engine/scene.hpp"
-#include "rank/after_connect.hpp"
 #include "lobby/load_main.hpp"
+#include "rank/after_connect.hpp"
 
 namespace rank {
 

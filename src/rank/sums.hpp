@@ -10,9 +10,8 @@ namespace rank {
 
 constexpr std::int32_t saturating_sum(std::int32_t stored, std::int32_t added) {
     const std::int64_t sum = std::int64_t{stored} + std::int64_t{added};
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace rank

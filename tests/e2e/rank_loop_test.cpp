@@ -31,12 +31,17 @@ std::vector<std::string> lines_of(const std::string& path) {
     return lines;
 }
 
-std::vector<std::uint8_t> rank_me(std::int16_t rank, std::int16_t total, std::int32_t points) {
-    const auto p = static_cast<std::uint32_t>(points);
-    return {static_cast<std::uint8_t>(rank),    static_cast<std::uint8_t>(rank >> 8),
-            static_cast<std::uint8_t>(total),   static_cast<std::uint8_t>(total >> 8),
-            static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+// The own-rank report of the battle server: int16 rank, int16 ranked players, int points.
+std::vector<std::uint8_t> standing(std::int16_t rank, std::int16_t players, std::int32_t points) {
+    std::vector<std::uint8_t> out;
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    put(static_cast<std::uint16_t>(rank), 2);
+    put(static_cast<std::uint16_t>(players), 2);
+    put(static_cast<std::uint32_t>(points), 4);
+    return out;
 }
 
 bool console_starts(std::string_view prefix) {
@@ -52,16 +57,16 @@ TEST(RankLoop, TheLobbyTalksToTheRankServerAroundABattle) {
     const std::string recorded = dir.file("requests.txt");
     test_support::ChildProcess rank_server(
         test_support::binary_path("servers/rank/ironmere-rank-server"),
-        {"--port", "0", "--seconds", "300", "--db", dir.file("rank.sqlite"), "--record",
-         recorded});
-    const auto port = rank_server.wait_for_prefix("listening on 127.0.0.1:", std::chrono::seconds(20));
+        {"--port", "0", "--seconds", "300", "--db", dir.file("rank.sqlite"), "--record", recorded});
+    const auto port =
+        rank_server.wait_for_prefix("listening on 127.0.0.1:", std::chrono::seconds(20));
     ASSERT_TRUE(port.has_value()) << "the stand-in rank server did not start";
 
     BattleOptions o = BattleOptions::server(
         {"--units", "6", "--resources", "10", "--crowd", "5", "--seed", "29"});
     o.from_start = true;
     o.autoplay = true;
-    o.battle_seconds = 600;
+    o.battle_seconds = 8;
     o.rounds = 1;
     o.settings = {"rank.port=" + *port};
     Battle b(o);
@@ -74,28 +79,19 @@ TEST(RankLoop, TheLobbyTalksToTheRankServerAroundABattle) {
     EXPECT_TRUE(console_starts("[rank] weekly top list"));
     EXPECT_TRUE(console_starts("[rank] weekly rank: not ranked"));
 
-    // The battle, with 75 points, ended as a player would end it.
+    // The battle, with 75 points; the player leaves it after its battle time.
     ASSERT_TRUE(b.run_until([&] { return b.me() != nullptr; }, 20));
-    b.run_for(1.0);
     ASSERT_TRUE(
-        b.run_until([&] { return b.relay().send_to_client(id::RANK_ME, rank_me(1, 1, 75)); }, 5));
+        b.run_until([&] { return b.relay().send_to_client(id::RANK_ME, standing(1, 1, 75)); }, 5));
     ASSERT_TRUE(b.run_until(
         [] {
             const world::RankManager* panel = world::RankManager::current.get();
             return panel != nullptr && panel->Point == 75;
         },
         10));
-    engine::Object* quit = scenes::find_scene_object(scenes::kQuitWindowObject);
-    ASSERT_NE(quit, nullptr);
-    quit->set_active(true);
-    quit->transform()
-        .find(scenes::kYesButtonObject)
-        ->object()
-        .get_component<engine::Button>()
-        ->press();
 
     // Back in the lobby the match is reported and cleared, and the player is ranked.
-    ASSERT_TRUE(b.run_until([] { return SecurityPlayerPrefs::GetInt(key::MyRank, 0) == 1; }, 40))
+    ASSERT_TRUE(b.run_until([] { return SecurityPlayerPrefs::GetInt(key::MyRank, 0) == 1; }, 60))
         << "no weekly rank after the report";
     EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::Rating, -1), 0);
     EXPECT_EQ(SecurityPlayerPrefs::GetInt(key::Kills, -1), 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,8 @@ class Fields {
         return *this;
     }
     // One list row: name, rating, kills, games, level.
-    Fields& row(std::string_view name, std::int32_t rating, std::int32_t kills,
-                std::int32_t games, std::int32_t level) {
+    Fields& row(std::string_view name, std::int32_t rating, std::int32_t kills, std::int32_t games,
+                std::int32_t level) {
         return str(name).i32(rating).i32(kills).i32(games).i32(level);
     }
     const Bytes& bytes() const { return b_; }
@@ -108,18 +109,36 @@ inline void break_save_checksum() {
     SecurityPlayerPrefs::SetInt(key::TrophyPoint, 4);
 }
 
+// A fresh engine (a new device with an empty in-memory profile) whose rank session goes to
+// 127.0.0.1:`rank_port`; the battle servers point where nothing listens.
+inline void fresh_engine(const std::string& rank_port) {
+    engine::testing::reset_engine();
+    engine::app().set_system_language(engine::SystemLanguage::english);
+    engine::set_console_echo(false);
+    engine::set_log_echo(false);
+    engine::settings().set_override("battle.port", "1");
+    engine::settings().set_override("rank.host", "127.0.0.1");
+    engine::settings().set_override("rank.port", rank_port);
+    scenes::register_all();
+}
+
+// The lobby popup's text while it is open; empty while it is closed.
+inline std::string popup() {
+    const lobby::LobbyMsg* m = lobby::LobbyMsg::current.get();
+    if (m == nullptr || m->Msgbtn.get() == nullptr || !m->Msgbtn.get()->active_self())
+        return {};
+    const engine::Text* t = m->msgtex.get();
+    return t != nullptr ? t->text() : std::string();
+}
+
+inline void close_popup() {
+    if (lobby::LobbyMsg* m = lobby::LobbyMsg::current.get(); m && m->Msgbtn.get())
+        m->Msgbtn.get()->set_active(false);
+}
+
 class RankTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        engine::settings().set_override("rank.host", "127.0.0.1");
-        engine::settings().set_override("rank.port", std::to_string(server_.port()));
-        scenes::register_all();
-    }
+    void SetUp() override { fresh_engine(std::to_string(server_.port())); }
     void TearDown() override { engine::testing::reset_engine(); }
 
     // The lobby after its first frame, its rank session connected.
@@ -181,19 +200,6 @@ class RankTest : public ::testing::Test {
         ASSERT_TRUE(wait([&] { return session()->messages_received() > before; }));
     }
     void reply(PROTOCOL id, const Fields& fields = Fields()) { reply(frame(id, fields)); }
-
-    // The popup's text while it is open; empty while it is closed.
-    static std::string popup() {
-        const lobby::LobbyMsg* m = lobby::LobbyMsg::current.get();
-        if (m == nullptr || m->Msgbtn.get() == nullptr || !m->Msgbtn.get()->active_self())
-            return {};
-        const engine::Text* t = m->msgtex.get();
-        return t != nullptr ? t->text() : std::string();
-    }
-    static void close_popup() {
-        if (lobby::LobbyMsg* m = lobby::LobbyMsg::current.get(); m && m->Msgbtn.get())
-            m->Msgbtn.get()->set_active(false);
-    }
 
     net_test::LoopbackServer server_;
 };

@@ -75,22 +75,29 @@ TEST_F(RankFrames, EveryRequestByteForByte) {
     report.iron = 7;
     const std::vector<Case> cases = {
         {"FIRST_SN_REQ", wire(rank::first_sn_request()), {0x06, 0x00, 0x00, 0x00, 0, 0, 0, 0}},
-        {"LOAD_USER_REQ", wire(rank::load_user_request(123456)),
+        {"LOAD_USER_REQ",
+         wire(rank::load_user_request(123456)),
          {0x06, 0x00, 0x02, 0x00, 0x40, 0xE2, 0x01, 0x00}},
-        {"RANK_LIST_REQ", wire(rank::sn_request(PROTOCOL::RANK_LIST_REQ, 7)),
+        {"RANK_LIST_REQ",
+         wire(rank::sn_request(PROTOCOL::RANK_LIST_REQ, 7)),
          {0x06, 0x00, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00}},
-        {"REWARD_REQ", wire(rank::sn_request(PROTOCOL::REWARD_REQ, 0x01020304)),
+        {"REWARD_REQ",
+         wire(rank::sn_request(PROTOCOL::REWARD_REQ, 0x01020304)),
          {0x06, 0x00, 0x05, 0x00, 0x04, 0x03, 0x02, 0x01}},
-        {"MY_RANK_REQ", wire(rank::sn_request(PROTOCOL::MY_RANK_REQ, 0)),
+        {"MY_RANK_REQ",
+         wire(rank::sn_request(PROTOCOL::MY_RANK_REQ, 0)),
          {0x06, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        {"RANK_NEAR_LIST_REQ", wire(rank::sn_request(PROTOCOL::RANK_NEAR_LIST_REQ, 300)),
+        {"RANK_NEAR_LIST_REQ",
+         wire(rank::sn_request(PROTOCOL::RANK_NEAR_LIST_REQ, 300)),
          {0x06, 0x00, 0x08, 0x00, 0x2C, 0x01, 0x00, 0x00}},
-        {"COUPON_REQ", wire(rank::sn_request(PROTOCOL::COUPON_REQ, 7)),
+        {"COUPON_REQ",
+         wire(rank::sn_request(PROTOCOL::COUPON_REQ, 7)),
          {0x06, 0x00, 0x0A, 0x00, 0x07, 0x00, 0x00, 0x00}},
-        {"END_GAME_REQ", wire(rank::end_game_request(report)),
-         {0x1E, 0x00, 0x03, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00, 'A',  'b',
-          0x78, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
-          0x06, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00}},
+        {"END_GAME_REQ",
+         wire(rank::end_game_request(report)),
+         {0x1E, 0x00, 0x03, 0x00, 0x09, 0x00, 0x00, 0x00, 0x02, 0x00, 'A',
+          'b',  0x78, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 0x00,
+          0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -150,7 +157,7 @@ TEST_F(RankFrames, EveryReplyByteForByte) {
         << "ok 7 counts as success; the fields follow in wire order";
     // 4: hasMe 1 with the own row, then one row.
     const Bytes top = {0x21, 0x00, 0x04, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00,  // hasMe, myIndex 2
-                       0x02, 0x00, 'M',  'e',                                  // name
+                       0x02, 0x00, 'M',  'e',                                 // name
                        0x0A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,        // rating, kills
                        0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,        // games, level
                        0x00, 0x00, 0x00, 0x00};                               // n = 0
@@ -303,8 +310,8 @@ TEST_F(RankFrames, FlagsCountsAndLengthsAtTheirEdges) {
     biggest.resize(1022, 0);
     p = parse(framed(biggest));
     EXPECT_TRUE(p.reply);
-    for (const Bytes& bad : {Bytes{0xFF, 0x03, 0x04, 0x00}, Bytes{0x01, 0x00, 0x04},
-                             Bytes{0xFF, 0xFF, 0x04, 0x00}}) {
+    for (const Bytes& bad :
+         {Bytes{0xFF, 0x03, 0x04, 0x00}, Bytes{0x01, 0x00, 0x04}, Bytes{0xFF, 0xFF, 0x04, 0x00}}) {
         p = parse(bad);
         EXPECT_FALSE(p.reply);
         EXPECT_EQ(p.id, -1);

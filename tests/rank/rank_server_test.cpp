@@ -8,44 +8,19 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/log.hpp"
-#include "engine/prefs.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene.hpp"
-#include "engine/settings.hpp"
-#include "engine/testing.hpp"
-#include "engine/time.hpp"
-#include "lobby/lobby_frame.hpp"
-#include "net/loopback_server.hpp"
-#include "rank/rank_title.hpp"
-#include "rank/rank_windows.hpp"
-#include "record/save_data_sc.hpp"
-#include "record/security_player_prefs.hpp"
-#include "record/stored_keys.hpp"
-#include "scenes/scenes.hpp"
+#include "rank_fixture.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-namespace key = record::StoredKey;
-using GameServer::PROTOCOL;
-using record::SecurityPlayerPrefs;
+using namespace rank_test;
 using namespace std::chrono_literals;
-
-std::int32_t stored(std::string_view name, std::int32_t default_value) {
-    return SecurityPlayerPrefs::GetInt(name, default_value);
-}
-
-void progress(std::string_view name, std::int32_t value) {
-    ASSERT_TRUE(record::SaveDataSc::SetInt(name, value)) << name;
-}
 
 class RankServerTest : public ::testing::Test {
   protected:
@@ -58,10 +33,9 @@ class RankServerTest : public ::testing::Test {
     void start_server(std::vector<std::string> args = {}) {
         week_file_ = dir_.file("week");
         set_week(1);
-        const std::vector<std::string> common = {"--port", "0", "--seconds", "120",
-                                                 "--db", dir_.file("rank.sqlite"),
-                                                 "--clock-file", week_file_,
-                                                 "--record", record_file()};
+        const std::vector<std::string> common = {
+            "--port",       "0",       "--seconds", "120", "--db", dir_.file("rank.sqlite"),
+            "--clock-file", week_file_};
         args.insert(args.begin(), common.begin(), common.end());
         server_ = std::make_unique<test_support::ChildProcess>(
             test_support::binary_path("servers/rank/ironmere-rank-server"), args);
@@ -70,26 +44,8 @@ class RankServerTest : public ::testing::Test {
         port_ = *port;
     }
     void set_week(int week) { std::ofstream(week_file_) << week << "\n"; }
-    std::string record_file() const { return dir_.file("requests.txt"); }
-    std::vector<std::string> recorded() const {
-        std::ifstream in(record_file());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
     // A fresh profile (a new device) in the lobby, connected to the server.
-    void new_device() {
-        engine::testing::reset_engine();
-        engine::app().set_system_language(engine::SystemLanguage::english);
-        engine::set_console_echo(false);
-        engine::set_log_echo(false);
-        engine::settings().set_override("battle.port", "1");
-        engine::settings().set_override("rank.host", "127.0.0.1");
-        engine::settings().set_override("rank.port", port_);
-        scenes::register_all();
-    }
+    void new_device() { fresh_engine(port_); }
     void open_lobby() {
         ASSERT_TRUE(engine::runtime().load_scene_now(scenes::kLobbyScene));
         ASSERT_TRUE(wait([] {
@@ -112,16 +68,8 @@ class RankServerTest : public ::testing::Test {
     // Waits for the serial number of a new player and the first rank answer.
     void settle() {
         ASSERT_TRUE(wait([] { return stored(key::SN, 0) != 0; })) << "no serial number";
-        ASSERT_TRUE(wait([] {
-            return answered(PROTOCOL::MY_RANK_REQ) && engine::time().time() > 2.5f;
-        }));
-    }
-
-    static std::string popup() {
-        const lobby::LobbyMsg* m = lobby::LobbyMsg::current.get();
-        if (m == nullptr || m->Msgbtn.get() == nullptr || !m->Msgbtn.get()->active_self())
-            return {};
-        return m->msgtex.get()->text();
+        ASSERT_TRUE(
+            wait([] { return answered(PROTOCOL::MY_RANK_REQ) && engine::time().time() > 2.5f; }));
     }
 
     test_support::TempDir dir_;
@@ -197,13 +145,10 @@ TEST_F(RankServerTest, TheWeeklyRewardIsPaidOnceAWeekForTheWeekBefore) {
     SecurityPlayerPrefs::SetInt(key::Kills, 4);
     session().SEND_END_GAME_REQ();
     EXPECT_EQ(stored(key::Rating, -1), 0);
-    ASSERT_TRUE(wait([&] {
-        for (const std::string& line : recorded()) {
-            if (line.find("END_GAME_REQ") != std::string::npos)
-                return true;
-        }
-        return false;
-    }));
+    // The server answers in order: once the rank arrives, the report is in week 1's table.
+    session().SEND_MY_RANK_REQ();
+    ASSERT_TRUE(wait([] { return answered(PROTOCOL::MY_RANK_REQ); }));
+    EXPECT_EQ(stored(key::MyRank, 0), 1);
 
     // Week 2: the reward for week 1's first place, once.
     set_week(2);

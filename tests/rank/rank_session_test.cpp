@@ -193,8 +193,22 @@ TEST_F(RankTest, TheNearListCountsDownFromTheOwnRank) {
 // A load reply: ok 1, then SN, LV, Iron, Gold, TrophyPoint, SkinIndex, PSTR, PHEA, PMAN,
 // PLUK, WSTR, WHEA, WMAN, WLUK.
 Fields loaded(std::int32_t lv, std::int32_t sn = 31) {
-    return Fields().i32(1).i32(sn).i32(lv).i32(500).i32(60).i32(5).i32(3).i32(1).i32(2).i32(
-        3).i32(4).i32(5).i32(6).i32(7).i32(8);
+    return Fields()
+        .i32(1)
+        .i32(sn)
+        .i32(lv)
+        .i32(500)
+        .i32(60)
+        .i32(5)
+        .i32(3)
+        .i32(1)
+        .i32(2)
+        .i32(3)
+        .i32(4)
+        .i32(5)
+        .i32(6)
+        .i32(7)
+        .i32(8);
 }
 
 void type_code(std::string_view text) {
@@ -221,8 +235,8 @@ TEST_F(RankTest, ADeviceCodeLoadReplacesTheCharacter) {
         reply(PROTOCOL::LOAD_USER_REQ, loaded(c.lv));
         EXPECT_EQ(stored(key::LV, -1), c.level) << "LV " << c.lv;
         EXPECT_EQ(stored(key::POINT, -1), c.points) << "LV " << c.lv;
-        for (const std::string_view stat : {key::STR, key::INT, key::DEX, key::HEA, key::MAN,
-                                            key::LUK})
+        for (const std::string_view stat :
+             {key::STR, key::INT, key::DEX, key::HEA, key::MAN, key::LUK})
             EXPECT_EQ(stored(stat, -1), 1) << stat;
         EXPECT_EQ(stored(key::Equipskin, -1), 0);
         EXPECT_EQ(stored(key::EXP, -1), 44) << "experience stays on this device";

@@ -53,8 +53,10 @@ TEST(RankServerSettings, ThePortComesFromRankPortUnlessPortIsGiven) {
     const std::vector<Case> cases = {
         {"--set", {"--set", "rank.port=" + std::to_string(a)}, std::nullopt, std::to_string(a)},
         {"environment", {}, std::to_string(b), std::to_string(b)},
-        {"--port over --set", {"--port", "0", "--set", "rank.port=" + std::to_string(a)},
-         std::nullopt, ""},
+        {"--port over --set",
+         {"--port", "0", "--set", "rank.port=" + std::to_string(a)},
+         std::nullopt,
+         ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--db", db, "--seconds", "30"};
