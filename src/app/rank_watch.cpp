@@ -6,7 +6,6 @@
 
 #include "app/screen_watch.hpp"
 #include "engine/log.hpp"
-#include "rank/rank_title.hpp"
 #include "rank/rank_windows.hpp"
 
 namespace app {
@@ -40,10 +39,10 @@ void print_rows(const char* title, const std::vector<engine::Ref<rank::RankConta
 
 void RankWatch::after_frame() {
     rank::CRankTitle* session = rank::CRankTitle::current.get();
-    if (session == session_)
+    if (session == session_.get())
         return;
     listening_.clear();
-    session_ = session;
+    session_ = engine::Ref<rank::CRankTitle>(session);
     if (session != nullptr)
         listen(*session);
 }

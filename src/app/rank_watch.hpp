@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "engine/connection.hpp"
-
-namespace rank {
-class CRankTitle;
-}
+#include "engine/ref.hpp"
+#include "rank/rank_title.hpp"
 
 namespace app {
 
@@ -23,7 +21,8 @@ class RankWatch {
   private:
     void listen(rank::CRankTitle& session);
 
-    const rank::CRankTitle* session_ = nullptr;
+    // Empty once the session it names is destroyed, so a later session is always heard.
+    engine::Ref<rank::CRankTitle> session_;
     std::vector<engine::Connection> listening_;
 };
 

@@ -242,4 +242,53 @@ TEST_F(RankServerTest, AHostileServerChangesNothingItShouldNot) {
     EXPECT_GT(s.messages_received(), 20u);
 }
 
+TEST_F(RankServerTest, EveryHostileAnswerToARequestIsRefused) {
+    // Only answers to requests, no unsolicited frames: each bad variant in turn.
+    start_server({"--hostile", "--hostile-rate", "0", "--hostile-break-after", "0"});
+    new_device();
+    progress(key::LV, 14);
+    progress(key::Gold, 500);
+    progress(key::EXP, 30);
+    progress(key::Iron, 40);
+    open_lobby();
+    rank::CRankTitle& s = session();
+    // The serial number's bad answers: truncated, negative, zero.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(wait([&] { return answered(PROTOCOL::FIRST_SN_REQ); }));
+        s.enter();  // a new connection asks again
+    }
+    ASSERT_TRUE(wait([&] { return answered(PROTOCOL::FIRST_SN_REQ); }));
+    EXPECT_EQ(stored(key::SN, 0), 0);
+    SecurityPlayerPrefs::SetInt(key::SN, 9);
+    auto& code = *engine::find_object_of_type<rank::ServerCodeWindow>(true);
+    code.inputCodeText.get()->set_text("123456");
+    for (int i = 0; i < 7; ++i) {
+        close_popup();
+        code.LoadCode();
+        ASSERT_TRUE(wait([] { return answered(PROTOCOL::LOAD_USER_REQ); }));
+        EXPECT_EQ(popup(), "Load Failed!") << "variant " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        s.Reward = false;
+        s.SEND_REWARD_REQ();
+        ASSERT_TRUE(wait([] { return answered(PROTOCOL::REWARD_REQ); }));
+    }
+    for (int i = 0; i < 2; ++i) {
+        s.SEND_MY_RANK_REQ();
+        ASSERT_TRUE(wait([] { return answered(PROTOCOL::MY_RANK_REQ); }));
+    }
+    s.CouponComplate();
+    s.SaveFile();
+    ASSERT_TRUE(
+        wait([] { return answered(PROTOCOL::COUPON_REQ) && answered(PROTOCOL::SAVE_USER_REQ); }));
+    EXPECT_EQ(stored(key::LV, -1), 14);
+    EXPECT_EQ(stored(key::Gold, -1), 500);
+    EXPECT_EQ(stored(key::EXP, -1), 30);
+    EXPECT_EQ(stored(key::Iron, -1), 40);
+    EXPECT_EQ(stored(key::SN, 0), 9);
+    EXPECT_EQ(stored(key::MyRank, 0), 0);
+    EXPECT_EQ(stored(key::CouponS, 0), 0);
+    EXPECT_EQ(s.RecvCode.get()->text(), "");
+}
+
 }  // namespace
