@@ -1,22 +1,22 @@
 #pragma once
-// The after-connect step the rank sessions share: one frame after the connection, at the end
-// of a frame, a session still CONNECTED moves on to WAITING_MATCHING.
+// The connection state the rank sessions share, and their after-connect step: one frame after
+// the connection, at the end of a frame, a session still CONNECTED moves on to
+// WAITING_MATCHING.
+
+#include <cstdint>
 
 #include "engine/routine.hpp"
 
 namespace rank {
 
-// `state` belongs to the component that runs the routine, which stops with it.
-template <class UserState>
-engine::Routine after_connect_step(UserState& state) {
-    co_await engine::end_of_frame();
-    for (;;) {
-        if (state == UserState::CONNECTED) {
-            state = UserState::WAITING_MATCHING;
-            co_return;
-        }
-        co_await engine::next_frame();
-    }
-}
+enum class UserState : std::int32_t { NOT_CONNECTED = 0, CONNECTED = 1, WAITING_MATCHING = 2 };
+
+// A session's connection state with its after-connect step; the session that holds it runs
+// the step as its own routine, which stops with it.
+struct SessionState {
+    UserState state = UserState::NOT_CONNECTED;
+
+    engine::Routine after_connect_step();
+};
 
 }  // namespace rank

@@ -25,7 +25,7 @@ void CRankTitle::awake() {
 
 void CRankTitle::on_enable() {
     network_manager_ = object().add_component<Kestrel::CNetworkManager>();
-    user_state_ = USER_STATE::NOT_CONNECTED;
+    session_state_.state = USER_STATE::NOT_CONNECTED;
     enter();
 }
 
@@ -44,7 +44,7 @@ void CRankTitle::enter() {
         on_connected();
         return;
     }
-    user_state_ = USER_STATE::CONNECTED;
+    session_state_.state = USER_STATE::CONNECTED;
     manager->connectRankServer();
 }
 
@@ -59,10 +59,10 @@ void CRankTitle::reconnect() {
 }
 
 void CRankTitle::on_connected() {
-    user_state_ = USER_STATE::CONNECTED;
+    session_state_.state = USER_STATE::CONNECTED;
     if (engine::Object* image = LoadingImage.get())
         image->set_active(true);
-    start_routine("after_connected", after_connect_step(user_state_));
+    start_routine("after_connected", session_state_.after_connect_step());
     SEND_END_GAME_REQ();
     if (SecurityPlayerPrefs::GetInt(key::SN, 0) == 0)
         send(first_sn_request());

@@ -34,6 +34,7 @@
 #include "lobby/lobby_frame.hpp"
 #include "net/network_manager.hpp"
 #include "net/packet.hpp"
+#include "rank/after_connect.hpp"
 #include "rank/protocol.hpp"
 #include "rank/replies.hpp"
 
@@ -56,7 +57,7 @@ struct RankEvents {
 
 class CRankTitle : public Kestrel::NetParTitle {
   public:
-    enum class USER_STATE : std::int32_t { NOT_CONNECTED = 0, CONNECTED = 1, WAITING_MATCHING = 2 };
+    using USER_STATE = UserState;
 
     static engine::Ref<CRankTitle> current;
 
@@ -113,7 +114,7 @@ class CRankTitle : public Kestrel::NetParTitle {
     void LoadFile(std::int32_t saveCode);
     void CouponComplate();
 
-    USER_STATE user_state() const { return user_state_; }
+    USER_STATE user_state() const { return session_state_.state; }
     Kestrel::CNetworkManager* network_manager() const { return network_manager_.get(); }
     // Requests of this id sent whose reply has not arrived.
     std::uint32_t outstanding(GameServer::PROTOCOL id) const;
@@ -142,7 +143,7 @@ class CRankTitle : public Kestrel::NetParTitle {
     static void popup(std::string_view text);
 
     engine::Ref<Kestrel::CNetworkManager> network_manager_;
-    USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
+    SessionState session_state_;
     std::array<std::uint32_t, GameServer::id(GameServer::PROTOCOL::END)> outstanding_{};
     std::uint64_t messages_received_ = 0;
 };

@@ -91,10 +91,13 @@ std::optional<Reply> parse_load(ReplyReader& in) {
     }
     const LoadedCharacter c{v[0], v[1], v[2], v[3],  v[4],  v[5],  v[6],
                             v[7], v[8], v[9], v[10], v[11], v[12], v[13]};
-    const bool bought_ok =
-        std::all_of(&v[6], &v[10], [](std::int32_t p) { return within(p, 0, kMaxBoughtPoints); });
-    const bool strengthened_ok =
-        std::all_of(&v[10], &v[14], [](std::int32_t w) { return within(w, 0, kMaxStrengthening); });
+    // Bought points are values 6 to 9, strengthening levels 10 to 13.
+    const auto bought = v.begin() + 6;
+    const auto strengthened = v.begin() + 10;
+    const bool bought_ok = std::all_of(
+        bought, strengthened, [](std::int32_t p) { return within(p, 0, kMaxBoughtPoints); });
+    const bool strengthened_ok = std::all_of(
+        strengthened, v.end(), [](std::int32_t w) { return within(w, 0, kMaxStrengthening); });
     const bool valid = c.sn > 0 && within(c.lv, 0, kMaxLevel) && c.iron >= 0 && c.gold >= 0 &&
                        (c.trophy_point & ~kTrophyMask) == 0 &&
                        within(c.skin_index, kMinSkin, kMaxSkin) && bought_ok && strengthened_ok;

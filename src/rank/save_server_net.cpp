@@ -8,7 +8,7 @@ namespace rank {
 
 void CSaveServerNet::on_enable() {
     network_manager_ = object().add_component<Kestrel::CNetworkManager>();
-    user_state_ = USER_STATE::NOT_CONNECTED;
+    session_state_.state = USER_STATE::NOT_CONNECTED;
 }
 
 void CSaveServerNet::on_disable() {
@@ -23,12 +23,12 @@ void CSaveServerNet::enter() {
         on_connected();
         return;
     }
-    user_state_ = USER_STATE::CONNECTED;
+    session_state_.state = USER_STATE::CONNECTED;
 }
 
 void CSaveServerNet::on_connected() {
-    user_state_ = USER_STATE::CONNECTED;
-    start_routine("after_connected", after_connect_step(user_state_));
+    session_state_.state = USER_STATE::CONNECTED;
+    start_routine("after_connected", session_state_.after_connect_step());
 }
 
 void CSaveServerNet::NextLevel() {

@@ -10,12 +10,13 @@
 #include "engine/routine.hpp"
 #include "net/network_manager.hpp"
 #include "net/packet.hpp"
+#include "rank/after_connect.hpp"
 
 namespace rank {
 
 class CSaveServerNet : public engine::Component {
   public:
-    enum class USER_STATE : std::int32_t { NOT_CONNECTED = 0, CONNECTED = 1, WAITING_MATCHING = 2 };
+    using USER_STATE = UserState;
 
     void on_enable() override;
     void on_disable() override;
@@ -28,12 +29,12 @@ class CSaveServerNet : public engine::Component {
     void NextLevel();
     void FILE_SEND_REG_SEND() {}
 
-    USER_STATE user_state() const { return user_state_; }
+    USER_STATE user_state() const { return session_state_.state; }
     Kestrel::CNetworkManager* network_manager() const { return network_manager_.get(); }
 
   private:
     engine::Ref<Kestrel::CNetworkManager> network_manager_;
-    USER_STATE user_state_ = USER_STATE::NOT_CONNECTED;
+    SessionState session_state_;
 };
 
 }  // namespace rank
