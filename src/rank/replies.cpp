@@ -65,7 +65,6 @@ bool shown_index_fits(std::int32_t index) {
 }
 
 std::optional<RankRow> read_row(ReplyReader& in) {
-    RankRow row;
     auto name = in.str();
     auto rating = in.i32();
     auto kills = in.i32();
