@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
+#include "engine/settings.hpp"
 #include "servers/rank/server.hpp"
 
 namespace {
@@ -60,9 +62,16 @@ int main(int argc, char** argv) {
     std::string script;
     int commit_delay_ms = 0;
 
-    CLI::App app{"Stand-in rank server (listens on 127.0.0.1 only)"};
-    app.footer(kFooter);
-    app.add_option("--port", opt.port, "TCP port; 0 picks a free one")->capture_default_str();
+    std::vector<std::string> assignments;
+
+    CLI::App app{
+        "Stand-in rank server (listens on 127.0.0.1 only). It reads the settings every program\n"
+        "reads (config/ironmere.toml, the environment, --set; listed below) and listens on\n"
+        "rank.port unless --port says otherwise."};
+    app.footer(std::string(kFooter) + "\n\n" + engine::settings_help());
+    CLI::Option* port =
+        app.add_option("--port", opt.port, "TCP port; 0 picks a free one (default: rank.port)");
+    app.add_option("--set", assignments, "a setting as key=value (repeatable)");
     app.add_option("--db", db, "SQLite database file (created when missing)")
         ->capture_default_str();
     auto* week_opt = app.add_option("--week", week, "fixed week number")
@@ -97,6 +106,14 @@ int main(int argc, char** argv) {
     app.add_flag("--exit-when-empty", opt.exit_when_empty, "stop when the last client leaves");
     app.add_flag("--verbose", opt.verbose, "a line on stderr per connection");
     CLI11_PARSE(app, argc, argv);
+
+    const std::vector<std::string> problems = engine::load_program_settings({}, assignments);
+    for (const std::string& p : problems)
+        fmt::print(stderr, "rank-server: {}\n", engine::terminal_safe(p));
+    if (!problems.empty())
+        return 1;
+    if (port->count() == 0)
+        opt.port = static_cast<std::uint16_t>(engine::settings().get_int("rank.port"));
 
     cfg.bans = std::set<std::int32_t>(bans.begin(), bans.end());
     cfg.hold = std::set<std::int16_t>(holds.begin(), holds.end());

@@ -185,6 +185,7 @@ void Client::step(float dt) {
     craft_watch_.after_frame();
     demo_watch_.after_frame();
     screen_watch_.after_frame();
+    rank_watch_.after_frame();
     if (autoplay_)
         autoplay_->after_frame();
     if (loop_autoplay_)

@@ -22,6 +22,7 @@
 #include "app/demo_watch.hpp"
 #include "app/options.hpp"
 #include "app/quest_watch.hpp"
+#include "app/rank_watch.hpp"
 #include "app/screen_watch.hpp"
 
 namespace app {
@@ -82,6 +83,7 @@ class Client {
     CraftWatch craft_watch_;
     DemoWatch demo_watch_;
     ScreenWatch screen_watch_;
+    RankWatch rank_watch_;
     std::unique_ptr<class AutoPlay> autoplay_;
     std::unique_ptr<class LoopAutoPlay> loop_autoplay_;
     std::int32_t silver_before_ = 0;

@@ -14,6 +14,7 @@
 #include "lobby/lobby_frame.hpp"
 #include "lobby/server_select.hpp"
 #include "scenes/quest_scenes.hpp"
+#include "scenes/lobby_rank.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -30,10 +31,32 @@ enum LobbyStep {
     departing
 };
 enum BattleStep { playing, quitting, looking_at_result, leaving };
+constexpr int kRankLookSteps = 4;
 
 bool battle_scene(int index) {
     return index == scenes::kBattleScene || index == scenes::kBattleSmallScene ||
            index == scenes::kBattleColdScene;
+}
+
+// One look at the weekly rankings per lobby visit: the rank tab, the top list, the list
+// around the player, and back to the home tab. A control not on view is passed over.
+void look_at_rankings(int& step) {
+    constexpr int kRankTab = 4;
+    constexpr int kHomeTab = 0;
+    switch (step++) {
+        case 0:
+            press(on_view(scenes::tab_button_object(kRankTab)));
+            return;
+        case 1:
+            press(on_view(scenes::kTopListButtonObject));
+            return;
+        case 2:
+            press(on_view(scenes::kNearListButtonObject));
+            return;
+        default:
+            press(on_view(scenes::tab_button_object(kHomeTab)));
+            return;
+    }
 }
 
 }  // namespace
@@ -54,6 +77,7 @@ void LoopAutoPlay::after_frame() {
         next_at_ = now + kLookSeconds;
         step_ = 0;
         shop_.reset(came_from_battle_);
+        rank_look_ = 0;
         if (scene_index_ == scenes::kLobbyScene && came_from_battle_) {
             ++rounds_played_;
             came_from_battle_ = false;
@@ -96,6 +120,10 @@ void LoopAutoPlay::lobby() {
     }
     if (engine::Object* popup = on_view(scenes::kMessagePopupObject)) {
         press_in(*popup, scenes::kCloseButtonObject);
+        return;
+    }
+    if (rank_look_ < kRankLookSteps) {
+        look_at_rankings(rank_look_);
         return;
     }
     if (rounds_ > 0 && rounds_played_ >= rounds_) {

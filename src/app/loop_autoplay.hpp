@@ -1,13 +1,14 @@
 #pragma once
 // The choices a player makes around a battle, made by themselves: the start control of the
 // opening scene; the tutorial scenes' dialogue, tapped through line by line; in the lobby,
-// the death notice confirmed, the shop's spending (app/shop_autoplay.hpp), an open server
-// chosen, then the dearest starting set the silver affords bought (which starts the game) or,
-// without one, the start without a set; in the battle, after its battle time, the back key and
-// the quit window's confirmation (or, for a player who died, the die screen's way to its
-// result); on the result screen, a short look and the return to the lobby. After the given
-// number of rounds it quits from the lobby through the quit confirmation. It presses the
-// scenes' own controls, so every choice goes the way a player's would. Main thread only.
+// the death notice confirmed, a look at the weekly rankings (the rank tab and its two lists),
+// the shop's spending (app/shop_autoplay.hpp), an open server chosen, then the dearest
+// starting set the silver affords bought (which starts the game) or, without one, the start
+// without a set; in the battle, after its battle time, the back key and the quit window's
+// confirmation (or, for a player who died, the die screen's way to its result); on the result
+// screen, a short look and the return to the lobby. After the given number of rounds it quits
+// from the lobby through the quit confirmation. It presses the scenes' own controls, so every
+// choice goes the way a player's would. Main thread only.
 
 #include <cstdint>
 #include <random>
@@ -48,6 +49,8 @@ class LoopAutoPlay {
     double entered_ = 0.0;
     double next_at_ = 0.0;
     int step_ = 0;
+    // Steps of the look at the rankings done in this lobby visit.
+    int rank_look_ = 0;
 };
 
 }  // namespace app

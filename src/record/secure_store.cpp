@@ -6,6 +6,7 @@
 
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
+#include "record/coupon_codes.hpp"
 #include "record/save_data_sc.hpp"
 
 namespace record {
@@ -125,7 +126,8 @@ SecureStore active_store() {
 std::optional<std::string> secrets_problem() {
     std::string problem;
     if (!SecureCodec::from_secrets(engine::secrets(), &problem) ||
-        !ChecksumConstants::from_secrets(engine::secrets(), &problem)) {
+        !ChecksumConstants::from_secrets(engine::secrets(), &problem) ||
+        !CouponCodes::from_secrets(engine::secrets(), &problem)) {
         return problem;
     }
     return std::nullopt;

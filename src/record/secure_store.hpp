@@ -48,9 +48,9 @@ class SecureStore {
 const SecureCodec* active_codec();
 // The secure store over engine::prefs() with the active codec.
 SecureStore active_store();
-// What keeps engine::secrets() from serving the secure store and the save checksum: the
-// first secret that is missing or malformed, by name (never a value); nullopt when they
-// serve.
+// What keeps engine::secrets() from serving the secure store, the save checksum and the
+// coupon table: the first secret that is missing or malformed (the optional coupon table
+// only when malformed), by name (never a value); nullopt when they serve.
 std::optional<std::string> secrets_problem();
 
 // Invariant-format numbers as the store writes and reads them.

@@ -19,6 +19,7 @@
 #include "record/state_id.hpp"
 #include "scenes/quest_scenes.hpp"
 #include "scenes/lobby_shop.hpp"
+#include "scenes/lobby_rank.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_parts.hpp"
 
@@ -328,6 +329,7 @@ void build_lobby(engine::Scene& scene) {
         sheet->StateText.emplace_back(add_ui_text(scene, stat, status));
     sheet->PointText = add_ui_text(scene, "Point", status);
     build_rank(scene, *frame->MenuArray[kRankTab].get());
+    build_lobby_rank(scene, *frame->MenuArray[kRankTab].get());
     build_options(scene, *frame->MenuArray[kOptionsTab].get());
     build_loading(scene, canvas);
     build_lobby_loot_book(scene, canvas);
