@@ -13,8 +13,8 @@
 #include "lobby/game_start.hpp"
 #include "lobby/lobby_frame.hpp"
 #include "lobby/server_select.hpp"
-#include "scenes/quest_scenes.hpp"
 #include "scenes/lobby_rank.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {

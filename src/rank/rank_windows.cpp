@@ -15,10 +15,7 @@ namespace key = record::StoredKey;
 
 namespace {
 
-void set_text(const engine::Ref<engine::Text>& text, std::string_view value) {
-    if (engine::Text* t = text.get())
-        t->set_text(value);
-}
+using engine::set_text;
 
 void show(const engine::Ref<engine::Object>& o, bool active) {
     if (engine::Object* object = o.get())

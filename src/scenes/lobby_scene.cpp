@@ -17,9 +17,9 @@
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/state_id.hpp"
-#include "scenes/quest_scenes.hpp"
-#include "scenes/lobby_shop.hpp"
 #include "scenes/lobby_rank.hpp"
+#include "scenes/lobby_shop.hpp"
+#include "scenes/quest_scenes.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_parts.hpp"
 
