@@ -94,9 +94,11 @@ void BM_BattleServerLoad(benchmark::State& state) {
         std::vector<Client> clients(static_cast<std::size_t>(load.clients));
         const Clock::time_point end = Clock::now() + std::chrono::seconds(load.seconds);
         for (std::size_t i = 0; i < clients.size(); ++i) {
-            // The shell sends the client's engine log away, then becomes the client.
+            // The shell sends the client's engine log away, then becomes the client, which
+            // opens the battle map (scene 2) at once instead of walking the loop to it.
             const std::string command =
-                "exec '" IRONMERE_CLIENT_PROGRAM "' --autoplay --memory-profile --lang en --seed " +
+                "exec '" IRONMERE_CLIENT_PROGRAM
+                "' --scene 2 --autoplay --memory-profile --lang en --seed " +
                 std::to_string(1000 + i) + " --set battle.port=" + port + " --seconds " +
                 std::to_string(load.seconds) + " 2>/dev/null";
             Client& c = clients[i];
