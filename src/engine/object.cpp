@@ -24,6 +24,8 @@ Vector3 safe_divide(Vector3 a, Vector3 b) {
 }
 
 Quaternion normalized_rotation(Quaternion q) {
+    if (glm::dot(q, q) == 1.0f)
+        return q;  // the length is 1 and each division by it a copy
     const float len = glm::length(q);
     if (!(len > 1e-12f))
         return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);

@@ -189,6 +189,9 @@ class Component : public Tracked {
     // Scheduled calls of this component still pending: a cancel or a look-up finds none
     // without walking every scheduled call.
     std::uint32_t pending_invocations_ = 0;
+    // Where the component stands in each per-frame pass it takes part in (update, fixed
+    // update, late update).
+    std::uint32_t pass_slot_[3] = {0, 0, 0};
 };
 
 namespace detail {
