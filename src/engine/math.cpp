@@ -376,6 +376,8 @@ Quaternion normalized(const Quaternion& q) {
     if (sq == 1.0f)
         return q;  // the square root is 1 and each division by it a copy
     const float len = std::sqrt(sq);
+    if (len == 1.0f)
+        return q;
     if (!(len > 1e-12f) || !std::isfinite(len)) {
         return identity_rotation();
     }
