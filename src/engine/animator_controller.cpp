@@ -326,7 +326,14 @@ const AnimatorStateMachine::Value* AnimatorStateMachine::value_at(
 
 void AnimatorStateMachine::record(JournalKind kind, std::string_view what) const {
     const std::string& l = label();
-    journal().record(kind, l.empty() ? std::string(what) : l + ":" + std::string(what));
+    if (l.empty()) {
+        journal().record(kind, what);
+        return;
+    }
+    std::string text;
+    text.reserve(l.size() + 1 + what.size());
+    text.append(l).append(1, ':').append(what);
+    journal().record_text(kind, std::move(text));
 }
 
 void AnimatorStateMachine::set_float(std::string_view name, float value) {
@@ -606,7 +613,7 @@ void AnimatorStateMachine::update(float dt) {
     }
     advance(dt);
     apply_pending_play();
-    if (current_ != nullptr && owner_ != nullptr) {
+    if (current_ != nullptr && owner_ != nullptr && !current_->behaviours.empty()) {
         const AnimatorStateInfo now = info_;
         const StateRuntime* const self = current_;
         for (auto& b : current_->behaviours) {

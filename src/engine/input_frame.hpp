@@ -53,6 +53,9 @@ class LiveList {
         ++walking_;
         const std::size_t n = items_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            // The components lie scattered over the heap: ask a few entries ahead.
+            if (i + kPrefetchAhead < n)
+                items_[i + kPrefetchAhead].prefetch();
             if (T* t = items_[i].get(); t != nullptr && t->is_active_and_enabled()) {
                 fn(*t);
             }
@@ -67,6 +70,8 @@ class LiveList {
     }
 
   private:
+    static constexpr std::size_t kPrefetchAhead = 8;
+
     void compact_if_sparse() {
         if (walking_ > 0 || holes_ * 2 <= items_.size())
             return;

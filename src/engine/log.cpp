@@ -7,6 +7,10 @@
 namespace engine {
 
 void Journal::record(JournalKind kind, std::string_view text) {
+    record_text(kind, std::string(text));
+}
+
+void Journal::record_text(JournalKind kind, std::string&& text) {
     std::lock_guard lock(mutex_);
     if (entries_.size() >= capacity_ && !entries_.empty()) {
         // Drop a quarter at a time (so that trimming is rare), and everything beyond the
@@ -16,7 +20,7 @@ void Journal::record(JournalKind kind, std::string_view text) {
             std::min(entries_.size(), excess + std::max<std::size_t>(1, capacity_ / 4));
         entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
     }
-    entries_.push_back({kind, std::string(text)});
+    entries_.push_back({kind, std::move(text)});
 }
 
 std::vector<JournalEntry> Journal::entries() const {

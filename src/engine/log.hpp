@@ -40,6 +40,8 @@ struct JournalEntry {
 class Journal {
   public:
     void record(JournalKind kind, std::string_view text);
+    // The same, taking over a text made for the entry.
+    void record_text(JournalKind kind, std::string&& text);
     std::vector<JournalEntry> entries() const;
     // Texts of every entry of one kind, oldest first.
     std::vector<std::string> texts(JournalKind kind) const;

@@ -161,30 +161,6 @@ bool is_finite(const Quaternion& q) {
 
 // --- vectors ---------------------------------------------------------------------------
 
-float length(Vector2 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-float length(Vector3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-float sqr_length(Vector2 v) {
-    return v.x * v.x + v.y * v.y;
-}
-float sqr_length(Vector3 v) {
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-float distance(Vector2 a, Vector2 b) {
-    return length(a - b);
-}
-float distance(Vector3 a, Vector3 b) {
-    return length(a - b);
-}
-float dot(Vector2 a, Vector2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-float dot(Vector3 a, Vector3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 Vector3 cross(Vector3 a, Vector3 b) {
     return glm::cross(a, b);
 }
@@ -242,10 +218,6 @@ Vector3 project_on_plane(Vector3 v, Vector3 plane_normal) {
         return v;
     }
     return v - plane_normal * (dot(v, plane_normal) / sq);
-}
-
-Vector3 horizontal(Vector3 v) {
-    return Vector3(v.x, 0.0f, v.z);
 }
 
 // --- quaternions -----------------------------------------------------------------------
@@ -400,7 +372,12 @@ Quaternion inverse(const Quaternion& q) {
 }
 
 Quaternion normalized(const Quaternion& q) {
-    const float len = std::sqrt(glm::dot(q, q));
+    const float sq = glm::dot(q, q);
+    if (sq == 1.0f)
+        return q;  // the square root is 1 and each division by it a copy
+    const float len = std::sqrt(sq);
+    if (len == 1.0f)
+        return q;
     if (!(len > 1e-12f) || !std::isfinite(len)) {
         return identity_rotation();
     }

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -49,14 +50,31 @@ bool is_finite(Vector3 v);
 bool is_finite(const Quaternion& q);
 
 // --- vectors ---------------------------------------------------------------------------
-float length(Vector2 v);
-float length(Vector3 v);
-float sqr_length(Vector2 v);
-float sqr_length(Vector3 v);
-float distance(Vector2 a, Vector2 b);
-float distance(Vector3 a, Vector3 b);
-float dot(Vector2 a, Vector2 b);
-float dot(Vector3 a, Vector3 b);
+// The small ones are inline: units call them several times each per frame.
+inline float length(Vector2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+inline float length(Vector3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline float sqr_length(Vector2 v) {
+    return v.x * v.x + v.y * v.y;
+}
+inline float sqr_length(Vector3 v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+inline float distance(Vector2 a, Vector2 b) {
+    return length(a - b);
+}
+inline float distance(Vector3 a, Vector3 b) {
+    return length(a - b);
+}
+inline float dot(Vector2 a, Vector2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float dot(Vector3 a, Vector3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vector3 cross(Vector3 a, Vector3 b);
 // Unit length, or the zero vector when the length is at most normalize_epsilon.
 Vector2 normalized(Vector2 v);
@@ -78,7 +96,9 @@ float angle(Vector3 from, Vector3 to);
 float signed_angle(Vector3 from, Vector3 to, Vector3 axis);
 Vector3 project_on_plane(Vector3 v, Vector3 plane_normal);
 // x and z kept, y set to 0.
-Vector3 horizontal(Vector3 v);
+inline Vector3 horizontal(Vector3 v) {
+    return Vector3(v.x, 0.0f, v.z);
+}
 
 // --- quaternions -----------------------------------------------------------------------
 // Rotation from Euler angles in degrees: z about forward, then x about right, then y about up.

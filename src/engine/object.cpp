@@ -24,7 +24,12 @@ Vector3 safe_divide(Vector3 a, Vector3 b) {
 }
 
 Quaternion normalized_rotation(Quaternion q) {
-    const float len = glm::length(q);
+    const float sq = glm::dot(q, q);
+    if (sq == 1.0f)
+        return q;  // the length is 1 and each division by it a copy
+    const float len = std::sqrt(sq);
+    if (len == 1.0f)
+        return q;
     if (!(len > 1e-12f))
         return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
     return q / len;
@@ -50,15 +55,11 @@ void Transform::set_local_scale(Vector3 s) {
         local_scale_ = s;
 }
 
-Vector3 Transform::position() const {
-    if (parent_ == nullptr)
-        return local_position_;
+Vector3 Transform::world_position() const {
     return parent_->transform_point(local_position_);
 }
 
-Quaternion Transform::rotation() const {
-    if (parent_ == nullptr)
-        return local_rotation_;
+Quaternion Transform::world_rotation() const {
     return normalized_rotation(parent_->rotation() * local_rotation_);
 }
 

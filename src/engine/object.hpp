@@ -49,9 +49,9 @@ class Transform final : public Tracked {
     void set_local_rotation(Quaternion q);
     void set_local_scale(Vector3 s);
 
-    // World space, through the parent chain.
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // World space, through the parent chain (a root's are its own, read inline).
+    Vector3 position() const { return parent_ == nullptr ? local_position_ : world_position(); }
+    Quaternion rotation() const { return parent_ == nullptr ? local_rotation_ : world_rotation(); }
     Vector3 lossy_scale() const;
     void set_position(Vector3 p);
     void set_rotation(Quaternion q);
@@ -96,6 +96,8 @@ class Transform final : public Tracked {
     explicit Transform(Object& owner, std::shared_ptr<detail::LifeBlock> life)
         : Tracked(std::move(life)), owner_(&owner) {}
     void remove_child(Transform* child) noexcept;
+    Vector3 world_position() const;
+    Quaternion world_rotation() const;
 
     Object* owner_;
     Transform* parent_ = nullptr;
@@ -189,6 +191,9 @@ class Component : public Tracked {
     // Scheduled calls of this component still pending: a cancel or a look-up finds none
     // without walking every scheduled call.
     std::uint32_t pending_invocations_ = 0;
+    // Where the component stands in each per-frame pass it takes part in (update, fixed
+    // update, late update).
+    std::uint32_t pass_slot_[3] = {0, 0, 0};
 };
 
 namespace detail {

@@ -59,6 +59,12 @@ class Ref {
     T* operator->() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
+    // Asks for the memory of the target and of its life block ahead of a use (a hint: a
+    // target already gone is never read).
+    void prefetch() const noexcept {
+        __builtin_prefetch(ptr_);
+        __builtin_prefetch(life_.get());
+    }
     void reset() noexcept {
         ptr_ = nullptr;
         life_.reset();

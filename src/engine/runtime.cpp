@@ -112,6 +112,9 @@ namespace {
 // counts as due, so that 3 frames of 0.1 s reach a delay of 0.3 s.
 constexpr double time_margin = 1e-5;
 
+// How many entries ahead a pass over scattered components asks for one's memory.
+constexpr std::size_t kPrefetchAhead = 8;
+
 const char* what_of(std::exception_ptr e) noexcept {
     try {
         std::rethrow_exception(e);
@@ -196,6 +199,7 @@ void Runtime::run_start_pass() {
         if (c->started_ || !c->live_enabled_)
             continue;
         c->started_ = true;
+        refresh_runs(*c);
         guarded(*c, "start", [c] { c->start(); });
     }
     start_queue_.clear();
@@ -217,13 +221,20 @@ void Runtime::run_fixed_steps() {
         fixed_accumulator_ = 0.0;
 }
 
-void Runtime::run_update_list(std::vector<Component*>& list, std::uint8_t kind) {
+void Runtime::run_update_list(PassList& list, std::uint8_t kind) {
     // Components added during the pass are appended and wait for the next frame; dead ones
-    // are only removed by the sweep, so indices stay valid.
-    const std::size_t n = list.size();
+    // are only removed by the sweep, so indices stay valid. A component's byte changes the
+    // moment it is enabled, disabled or started, so it reads as its state at its turn.
+    const std::size_t n = list.items.size();
     auto run = [&](auto call, const char* what) {
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = list[i];
+            if (list.runs[i] == 0)
+                continue;
+            // The components lie scattered over the heap: ask a few turns ahead for the
+            // memory of one that will run.
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < n && list.runs[ahead] != 0)
+                __builtin_prefetch(list.items[ahead]);
+            Component* c = list.items[i];
             if (!c->live_enabled_ || !c->started_)
                 continue;
             try {
@@ -245,6 +256,43 @@ void Runtime::run_update_list(std::vector<Component*>& list, std::uint8_t kind) 
             run([](Component* c) { c->late_update(); }, "late_update");
             break;
     }
+}
+
+void Runtime::refresh_runs(const Component& c) {
+    const std::uint8_t runs = c.live_enabled_ && c.started_ ? 1 : 0;
+    // A component of lists already dropped (a reset) is in none of them any more.
+    const auto mark = [&](PassList& list, int pass) {
+        const std::uint32_t slot = c.pass_slot_[pass];
+        if (slot < list.items.size() && list.items[slot] == &c)
+            list.runs[slot] = runs;
+    };
+    if (c.callbacks_ & detail::calls_update)
+        mark(update_list_, 0);
+    if (c.callbacks_ & detail::calls_fixed_update)
+        mark(fixed_list_, 1);
+    if (c.callbacks_ & detail::calls_late_update)
+        mark(late_list_, 2);
+}
+
+void Runtime::add_to_pass(PassList& list, int pass, Component& c) {
+    c.pass_slot_[pass] = static_cast<std::uint32_t>(list.items.size());
+    list.items.push_back(&c);
+    list.runs.push_back(0);
+}
+
+void Runtime::sweep_pass(PassList& list, int pass) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        Component* c = list.items[i];
+        if (!c->alive())
+            continue;
+        c->pass_slot_[pass] = static_cast<std::uint32_t>(kept);
+        list.items[kept] = c;
+        list.runs[kept] = list.runs[i];
+        ++kept;
+    }
+    list.items.resize(kept);
+    list.runs.resize(kept);
 }
 
 namespace {
@@ -508,9 +556,9 @@ void Runtime::sweep() {
     release_finished_invocations();
     auto dead = [](const Component* c) { return !c->alive(); };
     std::erase_if(components_, dead);
-    std::erase_if(update_list_, dead);
-    std::erase_if(fixed_list_, dead);
-    std::erase_if(late_list_, dead);
+    sweep_pass(update_list_, 0);
+    sweep_pass(fixed_list_, 1);
+    sweep_pass(late_list_, 2);
     std::erase_if(start_queue_, dead);
 
     // Detach dead objects first (their parents may go in the same sweep), then free them.
@@ -542,11 +590,11 @@ bool Runtime::attach_component(Object&, Component& c, std::uint8_t callbacks) {
     c.callbacks_ = callbacks;
     components_.push_back(&c);
     if (callbacks & detail::calls_update)
-        update_list_.push_back(&c);
+        add_to_pass(update_list_, 0, c);
     if (callbacks & detail::calls_fixed_update)
-        fixed_list_.push_back(&c);
+        add_to_pass(fixed_list_, 1, c);
     if (callbacks & detail::calls_late_update)
-        late_list_.push_back(&c);
+        add_to_pass(late_list_, 2, c);
     if (deferred_depth_ > 0) {
         c.wake_deferred_ = true;
         deferred_wake_.emplace_back(&c);
@@ -596,6 +644,7 @@ void Runtime::enable_component(Component& c) {
     if (!c.owner_->active_in_hierarchy_ || c.owner_->destroying_)
         return;
     c.live_enabled_ = true;
+    refresh_runs(c);
     if (!c.started_ && !c.start_queued_) {
         c.start_queued_ = true;
         start_queue_.push_back(&c);
@@ -607,6 +656,7 @@ void Runtime::disable_component(Component& c) {
     if (!c.live_enabled_)
         return;
     c.live_enabled_ = false;
+    refresh_runs(c);
     guarded(c, "on_disable", [&] { c.on_disable(); });
 }
 
@@ -998,9 +1048,9 @@ void Runtime::free_everything() {
     ready_invocations_.clear();
     live_invocations_ = 0;
     components_.clear();
-    update_list_.clear();
-    fixed_list_.clear();
-    late_list_.clear();
+    update_list_ = PassList{};
+    fixed_list_ = PassList{};
+    late_list_ = PassList{};
     start_queue_.clear();
     deferred_wake_.clear();
     delayed_destroys_.clear();

@@ -145,7 +145,17 @@ class Runtime {
   private:
     void run_start_pass();
     void run_fixed_steps();
-    void run_update_list(std::vector<Component*>& list, std::uint8_t kind);
+    // The components of one per-frame pass in the order they were attached, and a byte per
+    // entry that says whether it runs now (enabled, active and started): a pass reads the
+    // bytes and touches only the components that run.
+    struct PassList {
+        std::vector<Component*> items;
+        std::vector<std::uint8_t> runs;
+    };
+    void run_update_list(PassList& list, std::uint8_t kind);
+    void refresh_runs(const Component& c);
+    void add_to_pass(PassList& list, int pass, Component& c);
+    void sweep_pass(PassList& list, int pass);
     void run_invocations();
     void run_routines(bool end_of_frame_pass);
     void run_delayed_destroys();
@@ -185,9 +195,9 @@ class Runtime {
     std::unique_ptr<Scene> persistent_scene_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
-    std::vector<Component*> update_list_;
-    std::vector<Component*> fixed_list_;
-    std::vector<Component*> late_list_;
+    PassList update_list_;
+    PassList fixed_list_;
+    PassList late_list_;
     std::vector<Component*> start_queue_;
     std::vector<Ref<Component>> deferred_wake_;
     // Scheduled calls: each in a slot of its own (a free slot is reused), and a heap of the
