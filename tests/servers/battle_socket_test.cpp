@@ -283,8 +283,8 @@ TEST(BattleServerProgram, MonsterLevelsOptionSetsTheLevelsAndRefusesABadRange) {
         merged.merge_stderr = true;
         test_support::ChildProcess refused(
             "/bin/sh",
-            {"-c", std::string("exec '" BATTLE_SERVER_PROGRAM "' --port 0 --monster-levels ") +
-                       bad},
+            {"-c",
+             std::string("exec '" BATTLE_SERVER_PROGRAM "' --port 0 --monster-levels ") + bad},
             merged);
         EXPECT_FALSE(refused.wait_for_prefix("listening on", std::chrono::seconds(5))) << bad;
         const std::optional<int> status = refused.wait(std::chrono::seconds(20));
