@@ -117,7 +117,7 @@ constexpr std::int32_t kStoneYield = 2;
 // Enough wood and stone for a bonfire (15 and 5) and a first bag (10 and 10).
 constexpr std::int64_t kWoodWanted = 15;
 constexpr std::int64_t kStoneWanted = 10;
-constexpr float kRankDistance = 10.0f;
+constexpr float kRankDistance = 15.0f;
 
 // The player's target still stands: it has hit points left.
 bool struck_alive(const player::MyPlayer* me) {
