@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
     app.add_option("--units", w.monsters, "number of monsters")
         ->check(CLI::Range(0, 100000))
         ->capture_default_str();
+    std::vector<int> monster_levels;
+    app.add_option("--monster-levels", monster_levels,
+                   "lowest and highest monster level, e.g. 1 3 for a beginners' ground "
+                   "(default: 1 15)")
+        ->expected(2)
+        ->check(CLI::Range(1, 15));
     app.add_option("--resources", w.resources, "number of world resources")
         ->check(CLI::Range(0, 100000))
         ->capture_default_str();
@@ -74,6 +80,14 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--verbose", opt.verbose, "a line on stderr per connection");
     CLI11_PARSE(app, argc, argv);
+    if (monster_levels.size() == 2) {
+        if (monster_levels[0] > monster_levels[1]) {
+            fmt::print(stderr, "battle-server: --monster-levels: the lowest level comes first\n");
+            return 1;
+        }
+        w.monster_level_min = monster_levels[0];
+        w.monster_level_max = monster_levels[1];
+    }
     w.verdict = verdict;
     w.version = static_cast<std::int16_t>(version);
 

@@ -18,6 +18,7 @@ constexpr std::size_t kHpRowsPerFrame = (kMaxFrame - 8) / 8;
 constexpr std::size_t kNameBytes = 48;
 constexpr float kMapMin = 0, kMapMax = 800;
 constexpr double kAiStep = 0.5;
+constexpr int kMonsterLevels = 15;
 
 bool finite_in_map(float x, float z) {
     return std::isfinite(x) && std::isfinite(z) && x >= kMapMin - 200 && x <= kMapMax + 200 &&
@@ -94,8 +95,10 @@ bool Outbox::pop(Frame& out) {
 // World
 
 World::World(const WorldConfig& config) : cfg_(config), rng_(config.seed) {
+    const int lowest = std::clamp(cfg_.monster_level_min, 1, kMonsterLevels);
+    const int highest = std::clamp(cfg_.monster_level_max, lowest, kMonsterLevels);
     for (int i = 0; i < cfg_.monsters; ++i)
-        spawn(Kind::monster, i % 15 + 1);
+        spawn(Kind::monster, lowest + i % (highest - lowest + 1));
     for (int i = 0; i < cfg_.resources; ++i)
         spawn(Kind::resource, i % 6 + 1);
 }

@@ -30,6 +30,10 @@ struct WorldConfig {
     int room_size = 32;      // players at most; more joins get ROOM_CONNECT_FAILED
     bool room_full = false;  // refuse every join
     int monsters = 40;
+    // The monsters' levels go round this range, one level after the other; a narrow low
+    // range makes a beginners' ground for a new player. Levels outside 1-15 are clamped.
+    int monster_level_min = 1;
+    int monster_level_max = 15;
     int resources = 40;
     // With a positive value every unit and player spawns in a square of this half-size
     // around the player spawn area, so that many units are in view at once.

@@ -19,3 +19,10 @@ if(TARGET ironmere_app)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_watch_test.cpp
     DEPS ironmere_app)
 endif()
+# The self-playing player's choices in a battle, on the game's battle scene.
+if(TARGET ironmere_app AND TARGET ironmere_battle_server_lib)
+  ironmere_test(app_autoplay_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/autoplay_test.cpp
+    DEPS ironmere_app ironmere_battle_server_lib
+    LABELS threads)
+endif()

@@ -256,3 +256,39 @@ TEST(BattleServerProgram, PrintsItsPortHonoursItsOptionsAndStopsWhenEmpty) {
             << c.what << ": ends when its last client left";
     }
 }
+
+TEST(BattleServerProgram, MonsterLevelsOptionSetsTheLevelsAndRefusesABadRange) {
+    std::unique_ptr<test_support::ChildProcess> server;
+    // The first units are the monsters, numbered from 101.
+    const std::uint16_t port = start_program(server, "", "--monster-levels 2 3");
+    ASSERT_NE(port, 0);
+    LoopbackClient c(port);
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::PROGRAM_VER).i16(4102).finish()));
+    ASSERT_TRUE(c.wait_for(msg::PROGRAM_VER));
+    ASSERT_TRUE(c.send(bs::FrameWriter(msg::ROOM_CONNECT).i32(0).finish()));
+    ASSERT_TRUE(c.wait_for(msg::ROOM_CONNECT_OK));
+    std::vector<std::int32_t> levels;
+    for (std::int32_t sn = 101; sn <= 105; ++sn) {
+        ASSERT_TRUE(c.send(bs::FrameWriter(msg::USERINFO).i32(sn).finish()));
+        auto info = c.wait_for(msg::USERINFO);
+        ASSERT_TRUE(info);
+        ASSERT_EQ(i32_at(*info, 0), sn);
+        ASSERT_EQ(i32_at(*info, 4), 0) << "a monster";
+        levels.push_back(i32_at(*info, info->size() - 4));
+    }
+    EXPECT_EQ(levels, (std::vector<std::int32_t>{2, 3, 2, 3, 2}));
+
+    for (const char* bad : {"3 1", "0 3", "1 16", "2"}) {
+        test_support::ChildOptions merged;
+        merged.merge_stderr = true;
+        test_support::ChildProcess refused(
+            "/bin/sh",
+            {"-c",
+             std::string("exec '" BATTLE_SERVER_PROGRAM "' --port 0 --monster-levels ") + bad},
+            merged);
+        EXPECT_FALSE(refused.wait_for_prefix("listening on", std::chrono::seconds(5))) << bad;
+        const std::optional<int> status = refused.wait(std::chrono::seconds(20));
+        ASSERT_TRUE(status) << bad;
+        EXPECT_NE(*status, 0) << bad;
+    }
+}

@@ -505,6 +505,48 @@ TEST(BattleWorld, MonstersMoveAndTakeTargets) {
     EXPECT_GT(moved, monsters.size() / 2);
 }
 
+TEST(BattleWorld, MonsterLevelsGoRoundTheirRangeAndRespawnWithinIt) {
+    struct Case {
+        int min, max;
+        std::set<std::int32_t> levels;
+    };
+    const Case cases[] = {
+        {1, 15, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {1, 3, {1, 2, 3}},
+        {4, 4, {4}},
+        {0, 99, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},  // clamped
+        {9, 2, {9}},                                                   // an empty range
+    };
+    for (const auto& c : cases) {
+        auto cfg = with_units(30, 0, 10);
+        cfg.monster_level_min = c.min;
+        cfg.monster_level_max = c.max;
+        bs::World w(cfg);
+        std::set<std::int32_t> seen;
+        for (auto sn : w.units_of(bs::Kind::monster))
+            seen.insert(w.unit(sn)->level);
+        EXPECT_EQ(seen, c.levels) << c.min << "-" << c.max;
+    }
+
+    // A slain monster of the beginners' ground comes back as weak as it was.
+    auto cfg = with_units(2, 0, 1);
+    cfg.monster_level_min = 1;
+    cfg.monster_level_max = 2;
+    bs::World w(cfg);
+    auto a = join(w, 1);
+    auto strongest = w.units_of(bs::Kind::monster).at(1);
+    ASSERT_EQ(w.unit(strongest)->level, 2);
+    move_to(w, 1, a, w.unit(strongest)->x + 1, w.unit(strongest)->z);
+    for (int i = 0; i < 100 && w.unit(strongest); ++i)
+        w.receive(1, body(bs::FrameWriter(msg::SETHP).i32(strongest)));
+    ASSERT_EQ(w.unit(strongest), nullptr);
+    w.advance(16);
+    std::multiset<std::int32_t> levels;
+    for (auto sn : w.units_of(bs::Kind::monster))
+        levels.insert(w.unit(sn)->level);
+    EXPECT_EQ(levels, (std::multiset<std::int32_t>{1, 2}));
+}
+
 TEST(BattleWorld, SeedMakesRunsRepeatable) {
     auto run = [](std::uint32_t seed) {
         auto cfg = with_units(20);
