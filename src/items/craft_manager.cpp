@@ -1,8 +1,5 @@
 #include "items/craft_manager.hpp"
 
-#include <algorithm>
-#include <limits>
-
 #include <fmt/format.h>
 
 #include "engine/current.hpp"
@@ -14,6 +11,7 @@
 #include "player/my_player.hpp"
 #include "protocol/packet_sender.hpp"
 #include "record/language_mgr.hpp"
+#include "record/state_id.hpp"
 #include "world/play_zone.hpp"
 #include "world/tip_list_manager.hpp"
 
@@ -28,9 +26,7 @@ using world::ItemType;
 
 // a - b, held within the int32 range (a pause or a count that runs for ages never wraps).
 std::int32_t minus(std::int32_t a, std::int32_t b) {
-    const std::int64_t r = std::int64_t{a} - std::int64_t{b};
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        r, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return record::clamp_to_int32(std::int64_t{a} - std::int64_t{b});
 }
 
 void take(InvenManager& bag, ItemType type, std::int64_t count) {

@@ -11,6 +11,7 @@
 #include "record/language_mgr.hpp"
 #include "record/save_data_mgr.hpp"
 #include "record/security_player_prefs.hpp"
+#include "record/state_id.hpp"
 #include "record/stored_keys.hpp"
 #include "world/battle_manager.hpp"
 #include "world/info_msg_manager.hpp"
@@ -333,7 +334,7 @@ void MyPlayer::AddExp(std::int32_t Exp) {
             sheet->LevelUp(m_Level);
         show_message(kMsgLevelUp);
     }
-    m_Exp = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+    m_Exp = record::clamp_to_int32(total);
     if (sheet != nullptr)
         sheet->ChangeData(m_Exp);
 }
