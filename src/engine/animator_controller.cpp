@@ -155,6 +155,9 @@ struct AnimatorStateMachine::Compiled {
     // Any-state transitions, then each state's own, in declaration order.
     std::vector<Transition> any_state;
     std::vector<std::vector<Transition>> from_state;
+    // Per state: whether a transition that can leave it waits on an exit time (then its
+    // chance comes with time alone, not only with a parameter's change).
+    std::vector<char> timed;
     // What it was made from, to tell a controller apart from one at the same address.
     std::size_t parameters = 0, states = 0, transitions = 0;
 };
@@ -201,6 +204,13 @@ std::shared_ptr<const AnimatorStateMachine::Compiled> AnimatorStateMachine::comp
             c->from_state[static_cast<std::size_t>(from)].push_back(std::move(r));
         }  // from a state the controller lacks: it can never fire
     }
+    const auto waits_on_time = [](const std::vector<Transition>& ts) {
+        return std::any_of(ts.begin(), ts.end(),
+                           [](const Transition& t) { return t.has_exit_time; });
+    };
+    const bool any_timed = waits_on_time(c->any_state);
+    for (const std::vector<Transition>& own : c->from_state)
+        c->timed.push_back(any_timed || waits_on_time(own) ? 1 : 0);
     return c;
 }
 
@@ -223,7 +233,9 @@ std::map<const AnimatorController*, CompiledEntry>& compiled_controllers() {
 void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     compiled_.reset();
-    values_.clear();
+    heap_values_.clear();
+    values_ = inline_values_.data();
+    settled_ = false;
     states_.clear();
     current_ = nullptr;
     current_index_ = -1;
@@ -246,7 +258,12 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
         entry = CompiledEntry{controller_, known};
     }
     compiled_ = known;
-    for (const AnimatorParameter& p : controller_->parameters) {
+    if (controller_->parameters.size() > kInlineValues) {
+        heap_values_.resize(controller_->parameters.size());
+        values_ = heap_values_.data();
+    }
+    for (std::size_t i = 0; i < controller_->parameters.size(); ++i) {
+        const AnimatorParameter& p = controller_->parameters[i];
         float v = p.default_value;
         if (p.type == AnimatorParameterType::int_value) {
             v = std::isfinite(v) ? std::trunc(v) : 0.0f;
@@ -254,7 +271,7 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
                    p.type == AnimatorParameterType::trigger) {
             v = v != 0.0f ? 1.0f : 0.0f;
         }
-        values_.push_back(Value{p.type, v});
+        values_[i] = Value{p.type, v};
     }
     states_.reserve(controller_->states.size());
     for (const AnimatorStateSpec& s : controller_->states) {
@@ -279,6 +296,7 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
 }
 
 void AnimatorStateMachine::rebind() {
+    settled_ = false;
     current_ = nullptr;
     current_index_ = -1;
     info_ = AnimatorStateInfo{};
@@ -341,7 +359,7 @@ void AnimatorStateMachine::set_float(std::string_view name, float value) {
         return;
     }
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::float_value)) {
-        v->value = value;
+        assign(*v, value);
     }
 }
 
@@ -350,37 +368,37 @@ void AnimatorStateMachine::set_float(AnimatorParameterId id, float value) {
         return;
     }
     if (Value* v = value_at(slot_of(id), AnimatorParameterType::float_value)) {
-        v->value = value;
+        assign(*v, value);
     }
 }
 
 void AnimatorStateMachine::set_integer(std::string_view name, int value) {
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::int_value)) {
-        v->value = static_cast<float>(value);
+        assign(*v, static_cast<float>(value));
     }
 }
 
 void AnimatorStateMachine::set_integer(AnimatorParameterId id, int value) {
     if (Value* v = value_at(slot_of(id), AnimatorParameterType::int_value)) {
-        v->value = static_cast<float>(value);
+        assign(*v, static_cast<float>(value));
     }
 }
 
 void AnimatorStateMachine::set_bool(std::string_view name, bool value) {
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::bool_value)) {
-        v->value = value ? 1.0f : 0.0f;
+        assign(*v, value ? 1.0f : 0.0f);
     }
 }
 
 void AnimatorStateMachine::set_bool(AnimatorParameterId id, bool value) {
     if (Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value)) {
-        v->value = value ? 1.0f : 0.0f;
+        assign(*v, value ? 1.0f : 0.0f);
     }
 }
 
 void AnimatorStateMachine::set_trigger(std::string_view name) {
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::trigger)) {
-        v->value = 1.0f;
+        assign(*v, 1.0f);
         record(JournalKind::animator_trigger, name);
     }
 }
@@ -388,7 +406,7 @@ void AnimatorStateMachine::set_trigger(std::string_view name) {
 void AnimatorStateMachine::set_trigger(AnimatorParameterId id) {
     const int slot = slot_of(id);
     if (Value* v = value_at(slot, AnimatorParameterType::trigger)) {
-        v->value = 1.0f;
+        assign(*v, 1.0f);
         record(JournalKind::animator_trigger,
                controller_->parameters[static_cast<std::size_t>(slot)].name);
     }
@@ -396,7 +414,7 @@ void AnimatorStateMachine::set_trigger(AnimatorParameterId id) {
 
 void AnimatorStateMachine::reset_trigger(std::string_view name) {
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::trigger)) {
-        v->value = 0.0f;
+        assign(*v, 0.0f);
     }
 }
 
@@ -522,6 +540,7 @@ void AnimatorStateMachine::change_state(StateRuntime* next, float normalized_tim
     }
     current_ = next;
     current_index_ = static_cast<int>(next - states_.data());
+    settled_ = false;
     const float start = std::isfinite(normalized_time) ? std::max(normalized_time, 0.0f) : 0.0f;
     info_ = AnimatorStateInfo{next->spec->name, next->spec->length, next->spec->loop, start};
     previous_normalized_ = start > 0.0f ? start : -1.0f;
@@ -600,10 +619,13 @@ void AnimatorStateMachine::update(float dt) {
         change_state(first != nullptr ? first : &states_.front(), 0.0f);
         apply_pending_play();
     }
-    if (const Transition* t = pick_transition()) {
+    const Transition* t = settled_ ? nullptr : pick_transition();
+    if (t == nullptr && !settled_ && current_index_ >= 0)
+        settled_ = compiled_->timed[static_cast<std::size_t>(current_index_)] == 0;
+    if (t != nullptr) {
         for (const Condition& c : t->conditions) {
             if (Value* v = value_at(c.slot, AnimatorParameterType::trigger)) {
-                v->value = 0.0f;
+                assign(*v, 0.0f);
             }
         }
         if (t->to >= 0) {

@@ -29,6 +29,7 @@
 //     c->add_transition("Attack", "Idle").at_exit_time(1.0f);
 //     register_animator_controller(c);
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -302,6 +303,13 @@ class AnimatorStateMachine {
     int slot_of(AnimatorParameterId id) const;
     int state_index(std::string_view state) const;
     Value* value_at(int slot, AnimatorParameterType type);
+    // Writes a parameter's value; a change wakes a settled machine.
+    void assign(Value& v, float value) {
+        if (v.value != value) {
+            v.value = value;
+            settled_ = false;
+        }
+    }
     const Value* value_at(int slot, AnimatorParameterType type) const;
     bool condition_holds(const Condition& c) const;
     bool exit_time_reached(const Transition& t) const;
@@ -315,8 +323,12 @@ class AnimatorStateMachine {
 
     std::shared_ptr<const AnimatorController> controller_;
     std::shared_ptr<const Compiled> compiled_;
-    // Values in the order of the controller's parameters.
-    std::vector<Value> values_;
+    // Values in the order of the controller's parameters: up to kInlineValues inside the
+    // machine (every unit's frame reads and writes them), more on the heap.
+    static constexpr std::size_t kInlineValues = 8;
+    std::array<Value, kInlineValues> inline_values_{};
+    std::vector<Value> heap_values_;
+    Value* values_ = inline_values_.data();
     std::vector<StateRuntime> states_;
     StateRuntime* current_ = nullptr;
     int current_index_ = -1;
@@ -328,6 +340,9 @@ class AnimatorStateMachine {
     const std::string* label_source_ = nullptr;
     EventSink event_sink_;
     bool updating_ = false;
+    // No transition can fire until a parameter changes or the state does: the last look found
+    // none, and none of the current state's transitions waits on time.
+    bool settled_ = false;
     bool has_pending_play_ = false;
     std::string pending_state_;
     float pending_time_ = 0.0f;

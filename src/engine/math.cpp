@@ -293,22 +293,17 @@ Quaternion look_rotation(Vector3 forward, Vector3 up) {
 namespace {
 
 // look_rotation for a level forward (y 0) and the world's up: a turn about the vertical
-// axis, worked out from its sine and cosine the way the general form reads its basis (the
-// same branch on the sign of the cosine), without building the basis. Where the cosine is
-// about 0 the two may differ in sign only, which is the same rotation.
+// axis. Its half-angle quaternion is (1 + cos, 0, sin, 0) scaled to unit length, which for an
+// unnormalised (x, z) of length len is (len + z, 0, x, 0); facing backwards, where len + z
+// loses its precision, the same rotation reads (x, 0, len - z, 0) (scaled by (len - z) / x).
+// Both keep the sign the general form gives (w >= 0 facing forwards, y >= 0 facing back).
 Quaternion level_look_rotation(const Quaternion& current, float x, float z) {
     const float len = std::sqrt(x * x + z * z);
     if (!(len > normalize_epsilon) || !std::isfinite(len)) {
         return current;
     }
-    const float s = x / len;  // sine and cosine of the heading
-    const float c = z / len;
-    if (c >= 0.0f) {
-        const float w = std::sqrt(2.0f * c + 2.0f) * 0.5f;
-        return normalized(Quaternion(w, 0.0f, s * 0.5f / w, 0.0f));
-    }
-    const float y = std::sqrt(2.0f - 2.0f * c) * 0.5f;
-    return normalized(Quaternion(s * 0.5f / y, 0.0f, y, 0.0f));
+    return normalized(z >= 0.0f ? Quaternion(len + z, 0.0f, x, 0.0f)
+                                : Quaternion(x, 0.0f, len - z, 0.0f));
 }
 
 }  // namespace
@@ -369,19 +364,6 @@ Quaternion rotate_towards(const Quaternion& from, const Quaternion& to, float ma
 
 Quaternion inverse(const Quaternion& q) {
     return glm::inverse(q);
-}
-
-Quaternion normalized(const Quaternion& q) {
-    const float sq = glm::dot(q, q);
-    if (sq == 1.0f)
-        return q;  // the square root is 1 and each division by it a copy
-    const float len = std::sqrt(sq);
-    if (len == 1.0f)
-        return q;
-    if (!(len > 1e-12f) || !std::isfinite(len)) {
-        return identity_rotation();
-    }
-    return Quaternion(q.w / len, q.x / len, q.y / len, q.z / len);
 }
 
 float dot(const Quaternion& a, const Quaternion& b) {

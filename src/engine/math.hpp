@@ -27,6 +27,9 @@ inline constexpr float deg_to_rad = 0.017453292519943295f;
 inline constexpr float rad_to_deg = 57.29577951308232f;
 // Lengths at or below this count as zero when normalising.
 inline constexpr float normalize_epsilon = 1e-5f;
+// A quaternion whose squared length is this close to 1 counts as unit length (a few units in
+// the last place of a float: what a normalisation leaves behind).
+inline constexpr float unit_length_tolerance = 1e-6f;
 
 Quaternion identity_rotation();
 
@@ -122,7 +125,19 @@ Quaternion lerp(const Quaternion& a, const Quaternion& b, float t);
 float angle(const Quaternion& a, const Quaternion& b);
 Quaternion rotate_towards(const Quaternion& from, const Quaternion& to, float max_degrees);
 Quaternion inverse(const Quaternion& q);
-Quaternion normalized(const Quaternion& q);
+// Unit length; a quaternion of about zero length (or a non-finite one) gives the identity.
+// Inline: every transform's rotation goes through it.
+inline Quaternion normalized(const Quaternion& q) {
+    const float sq = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    // Unit length within float rounding already (the result of an earlier normalisation):
+    // dividing by its length would change no component by more than its last bits.
+    if (std::fabs(sq - 1.0f) <= unit_length_tolerance)
+        return q;
+    const float len = std::sqrt(sq);
+    if (!(len > 1e-12f) || !std::isfinite(len))
+        return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    return Quaternion(q.w / len, q.x / len, q.y / len, q.z / len);
+}
 float dot(const Quaternion& a, const Quaternion& b);
 Vector3 rotate(const Quaternion& q, Vector3 v);
 

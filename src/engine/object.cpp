@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/runtime.hpp"
 
 namespace engine {
@@ -23,18 +24,6 @@ Vector3 safe_divide(Vector3 a, Vector3 b) {
     return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
 }
 
-Quaternion normalized_rotation(Quaternion q) {
-    const float sq = glm::dot(q, q);
-    if (sq == 1.0f)
-        return q;  // the length is 1 and each division by it a copy
-    const float len = std::sqrt(sq);
-    if (len == 1.0f)
-        return q;
-    if (!(len > 1e-12f))
-        return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
-    return q / len;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -47,7 +36,7 @@ void Transform::set_local_position(Vector3 p) {
 
 void Transform::set_local_rotation(Quaternion q) {
     if (finite(q))
-        local_rotation_ = normalized_rotation(q);
+        local_rotation_ = normalized(q);
 }
 
 void Transform::set_local_scale(Vector3 s) {
@@ -60,7 +49,7 @@ Vector3 Transform::world_position() const {
 }
 
 Quaternion Transform::world_rotation() const {
-    return normalized_rotation(parent_->rotation() * local_rotation_);
+    return normalized(parent_->rotation() * local_rotation_);
 }
 
 Vector3 Transform::lossy_scale() const {
@@ -78,9 +67,8 @@ void Transform::set_position(Vector3 p) {
 void Transform::set_rotation(Quaternion q) {
     if (!finite(q))
         return;
-    q = normalized_rotation(q);
-    local_rotation_ =
-        parent_ == nullptr ? q : normalized_rotation(glm::inverse(parent_->rotation()) * q);
+    q = normalized(q);
+    local_rotation_ = parent_ == nullptr ? q : normalized(glm::inverse(parent_->rotation()) * q);
 }
 
 void Transform::set_position_and_rotation(Vector3 p, Quaternion q) {

@@ -11,8 +11,9 @@ void ObjSoundPlayer::start() {
 void ObjSoundPlayer::update() {
     engine::AudioSource* foot = Footaudio.get();
     const engine::Animator* a = anim.get();
-    if (foot != nullptr && a != nullptr && !foot->is_playing() &&
-        a->get_bool(unit_anim_parameters().Run))
+    // The running flag first: it lies with this unit, the footstep source on a child.
+    if (foot != nullptr && a != nullptr && a->get_bool(unit_anim_parameters().Run) &&
+        !foot->is_playing())
         foot->play();
 }
 

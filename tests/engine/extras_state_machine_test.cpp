@@ -123,6 +123,78 @@ TEST_F(StateMachineTest, TriggerIsConsumedByTheTransitionItFires) {
     EXPECT_TRUE(sm.get_trigger("hit"));
 }
 
+// A machine that found no transition for many updates in a state none of whose transitions
+// waits on time rests; every way of changing a parameter wakes it for the very next update,
+// and writing the value it already holds changes nothing.
+TEST_F(StateMachineTest, AMachineAtRestWakesOnEveryParameterChange) {
+    struct Case {
+        const char* name;
+        void (*change)(AnimatorStateMachine&);
+        const char* state;
+    };
+    const Case cases[] = {
+        {"bool by name", [](AnimatorStateMachine& m) { m.set_bool("Run", true); }, "Run"},
+        {"bool by id",
+         [](AnimatorStateMachine& m) { m.set_bool(animator_parameter_id("Run"), true); }, "Run"},
+        {"integer by name", [](AnimatorStateMachine& m) { m.set_integer("AnimState", 2); },
+         "Attack"},
+        {"integer by id",
+         [](AnimatorStateMachine& m) { m.set_integer(animator_parameter_id("AnimState"), 2); },
+         "Attack"},
+        {"trigger by name", [](AnimatorStateMachine& m) { m.set_trigger("Die"); }, "Die"},
+        {"trigger by id",
+         [](AnimatorStateMachine& m) { m.set_trigger(animator_parameter_id("Die")); }, "Die"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimatorStateMachine m;
+        m.set_controller(monster());
+        for (int i = 0; i < 50; ++i) {
+            m.set_bool("Run", false);  // the value it holds: no change
+            m.set_integer("AnimState", 0);
+            m.update(0.1f);
+        }
+        ASSERT_TRUE(m.is_in_state("Idle"));
+        c.change(m);
+        m.update(0.1f);
+        EXPECT_EQ(m.current_state().name, c.state);
+    }
+}
+
+// A state left on its exit time leaves by time alone, however long no parameter changed;
+// and a controller with more parameters than the machine keeps inline reads and writes the
+// last of them like the first.
+TEST(StateMachineRest, ExitTimesPassWithoutChangesAndManyParametersWork) {
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "many";
+    for (int i = 0; i < 12; ++i)
+        c->add_parameter("p" + std::to_string(i), Type::bool_value);
+    c->add_state("Idle", 1.0f, true);
+    c->add_state("Swing", 0.5f);
+    c->add_state("Last", 1.0f, true);
+    c->add_transition("Idle", "Swing").when("p0", Mode::if_true);
+    c->add_transition("Swing", "Idle").at_exit_time(1.0f);
+    c->add_transition("Idle", "Last").when("p11", Mode::if_true).when("p0", Mode::if_false);
+    AnimatorStateMachine m;
+    m.set_controller(c);
+    m.update(0.1f);
+    m.set_bool("p0", true);
+    m.update(0.1f);
+    ASSERT_TRUE(m.is_in_state("Swing"));
+    m.set_bool("p0", false);
+    for (int i = 0; i < 4; ++i)
+        m.update(0.1f);
+    EXPECT_TRUE(m.is_in_state("Swing"));  // 0.4 of its 0.5 s
+    m.update(0.2f);
+    m.update(0.0f);
+    EXPECT_TRUE(m.is_in_state("Idle"));
+    m.set_bool(animator_parameter_id("p11"), true);
+    EXPECT_TRUE(m.get_bool("p11"));
+    EXPECT_FALSE(m.get_bool("p10"));
+    m.update(0.1f);
+    EXPECT_TRUE(m.is_in_state("Last"));
+}
+
 TEST_F(StateMachineTest, EventsFireWhenTheirTimeIsReached) {
     sm.update(0.0f);
     ASSERT_TRUE(sm.play("Attack"));
