@@ -93,9 +93,9 @@ class Animator : public Component {
         Ref<Tracked> owner;
         EventHandler fn;
     };
+    float speed_ = 1.0f;  // first: read with the machine's hot fields every frame
     AnimatorStateMachine machine_;
     std::vector<Handler> handlers_;
-    float speed_ = 1.0f;
 };
 
 std::size_t active_animator_count();

@@ -541,6 +541,11 @@ void AnimatorStateMachine::change_state(StateRuntime* next, float normalized_tim
     current_ = next;
     current_index_ = static_cast<int>(next - states_.data());
     settled_ = false;
+    const AnimatorStateSpec& spec = *next->spec;
+    current_length_ = spec.length > 0.0f && std::isfinite(spec.length) ? spec.length : 0.0f;
+    current_speed_ = std::isfinite(spec.speed) ? std::max(spec.speed, 0.0f) : -1.0f;
+    current_has_events_ = !spec.events.empty();
+    current_has_behaviours_ = !next->behaviours.empty();
     const float start = std::isfinite(normalized_time) ? std::max(normalized_time, 0.0f) : 0.0f;
     info_ = AnimatorStateInfo{next->spec->name, next->spec->length, next->spec->loop, start};
     previous_normalized_ = start > 0.0f ? start : -1.0f;
@@ -554,11 +559,11 @@ void AnimatorStateMachine::change_state(StateRuntime* next, float normalized_tim
 }
 
 void AnimatorStateMachine::advance(float dt) {
-    const AnimatorStateSpec& spec = *current_->spec;
-    const float length = spec.length > 0.0f && std::isfinite(spec.length) ? spec.length : 0.0f;
-    const float step = std::isfinite(dt) && dt > 0.0f && std::isfinite(spec.speed)
-                           ? dt * std::max(spec.speed, 0.0f)
-                           : 0.0f;
+    // The state's length and speed as change_state read them: no look into the state's
+    // description unless it has events.
+    const float length = current_length_;
+    const float step =
+        std::isfinite(dt) && dt > 0.0f && current_speed_ >= 0.0f ? dt * current_speed_ : 0.0f;
     const float from = previous_normalized_ < 0.0f && info_.normalized_time == 0.0f
                            ? -1e-6f  // just entered: events at 0 are due
                            : info_.normalized_time;
@@ -571,9 +576,10 @@ void AnimatorStateMachine::advance(float dt) {
     previous_normalized_ = info_.normalized_time;
     info_.normalized_time = to;
 
-    if (!(to > from) || spec.events.empty()) {
+    if (!(to > from) || !current_has_events_) {
         return;
     }
+    const AnimatorStateSpec& spec = *current_->spec;
     // Events in time order within each cycle; a state left by an event's receiver stops here.
     const StateRuntime* const self = current_;
     float cycle = std::floor(std::max(from, 0.0f));
@@ -608,7 +614,9 @@ void AnimatorStateMachine::apply_pending_play() {
 }
 
 void AnimatorStateMachine::update(float dt) {
-    if (!controller_ || states_.empty() || updating_) {
+    // The compiled form says as much as the controller and its states here, from memory
+    // that all machines of one controller share.
+    if (compiled_ == nullptr || compiled_->states == 0 || updating_) {
         return;
     }
     updating_ = true;
@@ -635,7 +643,7 @@ void AnimatorStateMachine::update(float dt) {
     }
     advance(dt);
     apply_pending_play();
-    if (current_ != nullptr && owner_ != nullptr && !current_->behaviours.empty()) {
+    if (current_ != nullptr && owner_ != nullptr && current_has_behaviours_) {
         const AnimatorStateInfo now = info_;
         const StateRuntime* const self = current_;
         for (auto& b : current_->behaviours) {

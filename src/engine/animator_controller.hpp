@@ -321,29 +321,37 @@ class AnimatorStateMachine {
     const std::string& label() const { return label_source_ != nullptr ? *label_source_ : label_; }
     void record(JournalKind kind, std::string_view what) const;
 
-    std::shared_ptr<const AnimatorController> controller_;
+    // What every update reads comes first, so that a machine's frame touches few cache
+    // lines: the unit's frame runs this for thousands of machines.
     std::shared_ptr<const Compiled> compiled_;
-    // Values in the order of the controller's parameters: up to kInlineValues inside the
-    // machine (every unit's frame reads and writes them), more on the heap.
-    static constexpr std::size_t kInlineValues = 8;
-    std::array<Value, kInlineValues> inline_values_{};
-    std::vector<Value> heap_values_;
-    Value* values_ = inline_values_.data();
-    std::vector<StateRuntime> states_;
     StateRuntime* current_ = nullptr;
     int current_index_ = -1;
-    AnimatorStateInfo info_;
+    // Of the current state, read once on entering: its length (0: none or not finite), its
+    // speed (-1: not finite), whether it has events and behaviours.
+    float current_length_ = 0.0f;
+    float current_speed_ = 0.0f;
     // Normalised time before the last advance; -1 right after entering (so events at 0 fire).
     float previous_normalized_ = -1.0f;
-    Animator* owner_ = nullptr;
-    std::string label_;
-    const std::string* label_source_ = nullptr;
-    EventSink event_sink_;
+    bool current_has_events_ = false;
+    bool current_has_behaviours_ = false;
     bool updating_ = false;
     // No transition can fire until a parameter changes or the state does: the last look found
     // none, and none of the current state's transitions waits on time.
     bool settled_ = false;
     bool has_pending_play_ = false;
+    // Values in the order of the controller's parameters: up to kInlineValues inside the
+    // machine (every unit's frame reads and writes them), more on the heap.
+    static constexpr std::size_t kInlineValues = 8;
+    std::array<Value, kInlineValues> inline_values_{};
+    Value* values_ = inline_values_.data();
+    AnimatorStateInfo info_;
+    std::shared_ptr<const AnimatorController> controller_;
+    std::vector<StateRuntime> states_;
+    std::vector<Value> heap_values_;
+    Animator* owner_ = nullptr;
+    std::string label_;
+    const std::string* label_source_ = nullptr;
+    EventSink event_sink_;
     std::string pending_state_;
     float pending_time_ = 0.0f;
 };

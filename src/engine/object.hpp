@@ -113,6 +113,8 @@ enum CallbackMask : std::uint8_t {
     calls_update = 1,
     calls_fixed_update = 2,
     calls_late_update = 4,
+    // Overrides read_ahead (asked a few turns before its update).
+    reads_ahead = 8,
 };
 }  // namespace detail
 
@@ -138,6 +140,10 @@ class Component : public Tracked {
     virtual void update() {}
     virtual void fixed_update() {}
     virtual void late_update() {}
+    // Asks for memory the next update() will read (prefetch hints, nothing else): the update
+    // pass calls it a few components before this one's turn, so that what lies elsewhere on
+    // the heap (another unit's transform, say) is on its way when update() needs it.
+    virtual void read_ahead() const noexcept {}
     virtual void on_disable() {}
     virtual void on_destroy() {}
     virtual void on_application_pause(bool /*paused*/) {}
@@ -218,6 +224,8 @@ constexpr std::uint8_t callback_mask() {
     } else {
         mask |= calls_late_update;
     }
+    if constexpr (!std::is_same_v<decltype(&T::read_ahead), void (Component::*)() const noexcept>)
+        mask |= reads_ahead;
     return mask;
 }
 }  // namespace detail

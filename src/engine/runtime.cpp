@@ -114,6 +114,12 @@ constexpr double time_margin = 1e-5;
 
 // How many entries ahead a pass over scattered components asks for one's memory.
 constexpr std::size_t kPrefetchAhead = 8;
+// How many turns ahead a component that reads ahead is asked to (its own memory was asked
+// for kPrefetchAhead turns ahead, so it has mostly arrived by then).
+constexpr std::size_t kReadAheadTurns = 4;
+// A pass list's byte: runs (bit 0), and asks to read ahead (bit 1).
+constexpr std::uint8_t kRuns = 1;
+constexpr std::uint8_t kRunsReadingAhead = 2;
 
 const char* what_of(std::exception_ptr e) noexcept {
     try {
@@ -234,6 +240,9 @@ void Runtime::run_update_list(PassList& list, std::uint8_t kind) {
             // memory of one that will run.
             if (const std::size_t ahead = i + kPrefetchAhead; ahead < n && list.runs[ahead] != 0)
                 __builtin_prefetch(list.items[ahead]);
+            if (const std::size_t soon = i + kReadAheadTurns;
+                soon < n && (list.runs[soon] & kRunsReadingAhead) != 0)
+                list.items[soon]->read_ahead();
             Component* c = list.items[i];
             if (!c->live_enabled_ || !c->started_)
                 continue;
@@ -259,7 +268,11 @@ void Runtime::run_update_list(PassList& list, std::uint8_t kind) {
 }
 
 void Runtime::refresh_runs(const Component& c) {
-    const std::uint8_t runs = c.live_enabled_ && c.started_ ? 1 : 0;
+    const std::uint8_t runs =
+        !(c.live_enabled_ && c.started_)
+            ? 0
+            : static_cast<std::uint8_t>(
+                  kRuns | ((c.callbacks_ & detail::reads_ahead) != 0 ? kRunsReadingAhead : 0));
     // A component of lists already dropped (a reset) is in none of them any more.
     const auto mark = [&](PassList& list, int pass) {
         const std::uint32_t slot = c.pass_slot_[pass];

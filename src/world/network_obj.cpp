@@ -55,6 +55,12 @@ void NetworkObj::update() {
     FrameUpdate();
 }
 
+void NetworkObj::read_ahead() const noexcept {
+    target.prefetch();
+    m_Nav.prefetch();
+    animator.prefetch();
+}
+
 void NetworkObj::SetSN(std::int32_t sn) {
     const std::int32_t old = m_SN;
     m_SN = sn;
@@ -271,11 +277,35 @@ NetworkObj* NetworkObj::target_unit() const {
     return t != nullptr ? t->object().get_component<NetworkObj>() : nullptr;
 }
 
+void NetworkObj::parts_for(engine::Transform& t) {
+    if (parts_of_.get() == &t)
+        return;
+    parts_of_ = &t;
+    target_state_.reset();
+    target_net_.reset();
+}
+
+// A component that was not there (or is gone) is looked up again: the registry adds a
+// player's unit component after the object is made.
+ObjectState* NetworkObj::target_state(engine::Transform& t) {
+    parts_for(t);
+    if (!target_state_)
+        target_state_ = t.object().get_component<ObjectState>();
+    return target_state_.get();
+}
+
+NetworkObj* NetworkObj::target_net(engine::Transform& t) {
+    parts_for(t);
+    if (!target_net_)
+        target_net_ = t.object().get_component<NetworkObj>();
+    return target_net_.get();
+}
+
 void NetworkObj::aniAttack(float timedelay, std::uint8_t Index) {
     engine::Transform* t = target.get();
     if (t == nullptr)
         return;
-    ObjectState* os = t->object().get_component<ObjectState>();
+    ObjectState* os = target_state(*t);
     if (os == nullptr)
         return;
     if (!engine::is_finite(timedelay) || timedelay < 0.0f)
@@ -286,7 +316,7 @@ void NetworkObj::aniAttack(float timedelay, std::uint8_t Index) {
         os->invoke("Fireattack", timedelay, [os] { os->Fireattack(); });
     }
     if (ObjType == kKindMonster) {
-        const NetworkObj* victim = t->object().get_component<NetworkObj>();
+        const NetworkObj* victim = target_net(*t);
         if (victim != nullptr && victim->m_SN == own_sn())
             protocol::CPacketSender::SETHP_ME_REQ_SEND(m_SN);
     }

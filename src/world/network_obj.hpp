@@ -58,6 +58,8 @@ class NetworkObj : public engine::Component {
     // The per-frame step; the local player replaces it with its own and calls FrameUpdate
     // itself.
     void update() override;
+    // The target's transform, the agent and the animator: what FrameUpdate reads elsewhere.
+    void read_ahead() const noexcept override;
 
     std::int32_t GetSN() const { return m_SN; }
     void SetSN(std::int32_t sn);
@@ -104,6 +106,15 @@ class NetworkObj : public engine::Component {
     engine::Quaternion settled_{0.0f, 0.0f, 0.0f, 0.0f};
     engine::Vector3 face_dir_{0.0f};
     engine::Quaternion faced_{0.0f, 0.0f, 0.0f, 0.0f};
+
+    // The hit-point and unit components of the target `t`, looked up once per target: a
+    // look-up by type reads every component of the target, and every attack asks again.
+    ObjectState* target_state(engine::Transform& t);
+    NetworkObj* target_net(engine::Transform& t);
+    void parts_for(engine::Transform& t);
+    engine::Ref<engine::Transform> parts_of_;
+    engine::Ref<ObjectState> target_state_;
+    engine::Ref<NetworkObj> target_net_;
 };
 
 // Behaviour of an attack state: on entry it gives the unit on the animator's object its hit

@@ -79,11 +79,17 @@ void ObjectPool::PoolObject(engine::Object& obj) {
     if (pooledObjects.size() < templates.size())
         pooledObjects.resize(templates.size());
     auto& list = pooledObjects[static_cast<std::size_t>(index)];
+    engine::Object* container = containerObject.get();
+    // Only a copy already under the container can be in a list (a fetch takes it out of both
+    // at once), so the list is searched only for those: a busy battle keeps long lists.
+    const bool may_be_listed =
+        container == nullptr || obj.transform().parent() == &container->transform();
     obj.set_active(false);
-    if (engine::Object* container = containerObject.get()) {
+    if (container != nullptr) {
         obj.transform().set_parent(&container->transform());
     }
     const bool listed =
+        may_be_listed &&
         std::any_of(list.begin(), list.end(), [&](const auto& ref) { return ref.get() == &obj; });
     if (!listed)
         list.emplace_back(&obj);

@@ -246,5 +246,37 @@ TEST_F(UnitTest, AnAttackWithoutATargetOrOnAUnitWithoutHitPointsDoesNothing) {
     EXPECT_FALSE(m->target);
 }
 
+// The hit moment shows its loss on the unit targeted when the attack began, also when the
+// target changes between attacks, and on a target that only gained hit points later.
+TEST_F(UnitTest, EachHitLandsOnTheTargetOfItsOwnAttack) {
+    world::NetworkObj* m = monster(93);
+    world::NetworkObj* first = monster(94, {kFloorX + 1, 0, kFloorZ});
+    world::NetworkObj* second = monster(95, {kFloorX - 1, 0, kFloorZ});
+    ASSERT_TRUE(m != nullptr && first != nullptr && second != nullptr);
+    const int full = first->objstate->currentHp;
+    m->target = &first->transform();
+    first->objstate->SetHP(full - 10);
+    m->aniAttack(0.0f, 1);
+    engine::testing::step_frames(2);
+    EXPECT_EQ(first->objstate->currentHp, full - 10);
+    m->target = &second->transform();
+    second->objstate->SetHP(full - 20);
+    first->objstate->SetHP(full - 30);
+    m->aniAttack(0.0f, 1);
+    engine::testing::step_frames(2);
+    EXPECT_EQ(second->objstate->currentHp, full - 20);
+    EXPECT_EQ(first->objstate->currentHp, full - 10);  // its new loss waits for its own hit
+
+    engine::Object* post = engine::create_object("Post");
+    post->transform().set_position({kFloorX, 0, kFloorZ + 1});
+    m->target = &post->transform();
+    m->aniAttack(0.0f, 1);  // nothing to hit yet
+    auto* state = post->add_component<world::ObjectState>();
+    state->SetHP(5);
+    m->aniAttack(0.0f, 1);
+    engine::testing::step_frames(2);
+    EXPECT_EQ(state->currentHp, 5);
+}
+
 }  // namespace
 }  // namespace units_test
