@@ -233,6 +233,8 @@ std::map<const AnimatorController*, CompiledEntry>& compiled_controllers() {
 void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     compiled_.reset();
+    slot_by_id_ = nullptr;
+    slot_ids_ = 0;
     heap_values_.clear();
     values_ = inline_values_.data();
     settled_ = false;
@@ -258,6 +260,8 @@ void AnimatorStateMachine::set_controller(std::shared_ptr<const AnimatorControll
         entry = CompiledEntry{controller_, known};
     }
     compiled_ = known;
+    slot_by_id_ = compiled_->slot_by_id.data();
+    slot_ids_ = compiled_->slot_by_id.size();
     if (controller_->parameters.size() > kInlineValues) {
         heap_values_.resize(controller_->parameters.size());
         values_ = heap_values_.data();
@@ -315,31 +319,12 @@ int AnimatorStateMachine::slot_of(std::string_view name) const {
     return -1;
 }
 
-int AnimatorStateMachine::slot_of(AnimatorParameterId id) const {
-    return compiled_ != nullptr ? at(compiled_->slot_by_id, id.value) : -1;
-}
-
 int AnimatorStateMachine::state_index(std::string_view state) const {
     for (std::size_t i = 0; i < states_.size(); ++i) {
         if (states_[i].spec->name == state)
             return static_cast<int>(i);
     }
     return -1;
-}
-
-AnimatorStateMachine::Value* AnimatorStateMachine::value_at(int slot, AnimatorParameterType type) {
-    if (slot < 0 || values_[static_cast<std::size_t>(slot)].type != type) {
-        return nullptr;
-    }
-    return &values_[static_cast<std::size_t>(slot)];
-}
-
-const AnimatorStateMachine::Value* AnimatorStateMachine::value_at(
-    int slot, AnimatorParameterType type) const {
-    if (slot < 0 || values_[static_cast<std::size_t>(slot)].type != type) {
-        return nullptr;
-    }
-    return &values_[static_cast<std::size_t>(slot)];
 }
 
 void AnimatorStateMachine::record(JournalKind kind, std::string_view what) const {
@@ -378,20 +363,8 @@ void AnimatorStateMachine::set_integer(std::string_view name, int value) {
     }
 }
 
-void AnimatorStateMachine::set_integer(AnimatorParameterId id, int value) {
-    if (Value* v = value_at(slot_of(id), AnimatorParameterType::int_value)) {
-        assign(*v, static_cast<float>(value));
-    }
-}
-
 void AnimatorStateMachine::set_bool(std::string_view name, bool value) {
     if (Value* v = value_at(slot_of(name), AnimatorParameterType::bool_value)) {
-        assign(*v, value ? 1.0f : 0.0f);
-    }
-}
-
-void AnimatorStateMachine::set_bool(AnimatorParameterId id, bool value) {
-    if (Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value)) {
         assign(*v, value ? 1.0f : 0.0f);
     }
 }
@@ -433,18 +406,8 @@ int AnimatorStateMachine::get_integer(std::string_view name) const {
     return v ? static_cast<int>(v->value) : 0;
 }
 
-int AnimatorStateMachine::get_integer(AnimatorParameterId id) const {
-    const Value* v = value_at(slot_of(id), AnimatorParameterType::int_value);
-    return v ? static_cast<int>(v->value) : 0;
-}
-
 bool AnimatorStateMachine::get_bool(std::string_view name) const {
     const Value* v = value_at(slot_of(name), AnimatorParameterType::bool_value);
-    return v != nullptr && v->value != 0.0f;
-}
-
-bool AnimatorStateMachine::get_bool(AnimatorParameterId id) const {
-    const Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value);
     return v != nullptr && v->value != 0.0f;
 }
 

@@ -248,12 +248,25 @@ class AnimatorStateMachine {
     bool has_parameter(std::string_view name) const;
     // The same by id.
     void set_float(AnimatorParameterId id, float value);
-    void set_integer(AnimatorParameterId id, int value);
-    void set_bool(AnimatorParameterId id, bool value);
     void set_trigger(AnimatorParameterId id);
     float get_float(AnimatorParameterId id) const;
-    int get_integer(AnimatorParameterId id) const;
-    bool get_bool(AnimatorParameterId id) const;
+    // Inline: units set and read these several times each per frame.
+    void set_integer(AnimatorParameterId id, int value) {
+        if (Value* v = value_at(slot_of(id), AnimatorParameterType::int_value))
+            assign(*v, static_cast<float>(value));
+    }
+    void set_bool(AnimatorParameterId id, bool value) {
+        if (Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value))
+            assign(*v, value ? 1.0f : 0.0f);
+    }
+    int get_integer(AnimatorParameterId id) const {
+        const Value* v = value_at(slot_of(id), AnimatorParameterType::int_value);
+        return v != nullptr ? static_cast<int>(v->value) : 0;
+    }
+    bool get_bool(AnimatorParameterId id) const {
+        const Value* v = value_at(slot_of(id), AnimatorParameterType::bool_value);
+        return v != nullptr && v->value != 0.0f;
+    }
 
     void update(float dt);
     // Leaves the current state and enters `state` at once (exit, then enter behaviours).
@@ -300,9 +313,24 @@ class AnimatorStateMachine {
     static std::shared_ptr<const Compiled> compile(const AnimatorController& controller);
 
     int slot_of(std::string_view name) const;
-    int slot_of(AnimatorParameterId id) const;
+    int slot_of(AnimatorParameterId id) const {
+        return id.value >= 0 && static_cast<std::size_t>(id.value) < slot_ids_
+                   ? slot_by_id_[static_cast<std::size_t>(id.value)]
+                   : -1;
+    }
     int state_index(std::string_view state) const;
-    Value* value_at(int slot, AnimatorParameterType type);
+    // The value in `slot` when it is of that kind (slots come from the controller's own
+    // parameters, so they lie within values_), else nullptr.
+    Value* value_at(int slot, AnimatorParameterType type) {
+        return slot >= 0 && values_[static_cast<std::size_t>(slot)].type == type
+                   ? &values_[static_cast<std::size_t>(slot)]
+                   : nullptr;
+    }
+    const Value* value_at(int slot, AnimatorParameterType type) const {
+        return slot >= 0 && values_[static_cast<std::size_t>(slot)].type == type
+                   ? &values_[static_cast<std::size_t>(slot)]
+                   : nullptr;
+    }
     // Writes a parameter's value; a change wakes a settled machine.
     void assign(Value& v, float value) {
         if (v.value != value) {
@@ -310,7 +338,6 @@ class AnimatorStateMachine {
             settled_ = false;
         }
     }
-    const Value* value_at(int slot, AnimatorParameterType type) const;
     bool condition_holds(const Condition& c) const;
     bool exit_time_reached(const Transition& t) const;
     const Transition* pick_transition() const;
@@ -324,6 +351,9 @@ class AnimatorStateMachine {
     // What every update reads comes first, so that a machine's frame touches few cache
     // lines: the unit's frame runs this for thousands of machines.
     std::shared_ptr<const Compiled> compiled_;
+    // The compiled form's parameter ids to value slots (-1: none), read inline.
+    const int* slot_by_id_ = nullptr;
+    std::size_t slot_ids_ = 0;
     StateRuntime* current_ = nullptr;
     int current_index_ = -1;
     // Of the current state, read once on entering: its length (0: none or not finite), its

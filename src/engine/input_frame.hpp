@@ -55,7 +55,7 @@ class LiveList {
         for (std::size_t i = 0; i < n; ++i) {
             // The components lie scattered over the heap: ask a few entries ahead.
             if (i + kPrefetchAhead < n)
-                items_[i + kPrefetchAhead].prefetch();
+                items_[i + kPrefetchAhead].prefetch(kPrefetchBytes);
             if (T* t = items_[i].get(); t != nullptr && t->is_active_and_enabled()) {
                 fn(*t);
             }
@@ -71,6 +71,8 @@ class LiveList {
 
   private:
     static constexpr std::size_t kPrefetchAhead = 8;
+    // A pass reads a component's first few cache lines (its state lies there).
+    static constexpr std::size_t kPrefetchBytes = std::min<std::size_t>(sizeof(T), 256);
 
     void compact_if_sparse() {
         if (walking_ > 0 || holes_ * 2 <= items_.size())

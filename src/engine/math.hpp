@@ -123,6 +123,17 @@ Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion lerp(const Quaternion& a, const Quaternion& b, float t);
 // Angle in degrees between two rotations: 2·acos(|dot|) with the dot clamped to 1.
 float angle(const Quaternion& a, const Quaternion& b);
+// angle(a, b) > degrees, without the arc cosine: the angle grows as |dot| falls. Inline, so
+// that the cosine of a constant threshold is worked out when compiling.
+inline bool angle_exceeds(const Quaternion& a, const Quaternion& b, float degrees) {
+    if (degrees < 0.0f)
+        return true;
+    const float d = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+    if (d > 1.0f - 1e-6f)
+        return 0.0f > degrees;  // angle() reads 0 there
+    // 2·acos(d)·rad_to_deg > degrees  <=>  d < cos(degrees / 2 in radians)
+    return d < std::cos(degrees * 0.5f * deg_to_rad);
+}
 Quaternion rotate_towards(const Quaternion& from, const Quaternion& to, float max_degrees);
 Quaternion inverse(const Quaternion& q);
 // Unit length; a quaternion of about zero length (or a non-finite one) gives the identity.

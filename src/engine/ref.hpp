@@ -12,6 +12,14 @@
 
 namespace engine {
 
+// Asks for the cache lines of [p, p + bytes) ahead of a use (a hint: nothing is read, so an
+// address that is no longer valid does no harm).
+inline void prefetch_span(const void* p, std::size_t bytes) noexcept {
+    const char* at = static_cast<const char*>(p);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 namespace detail {
 struct LifeBlock {
     bool alive = true;
@@ -63,6 +71,11 @@ class Ref {
     // target already gone is never read).
     void prefetch() const noexcept {
         __builtin_prefetch(ptr_);
+        __builtin_prefetch(life_.get());
+    }
+    // The same for the first `bytes` of the target.
+    void prefetch(std::size_t bytes) const noexcept {
+        prefetch_span(ptr_, bytes);
         __builtin_prefetch(life_.get());
     }
     void reset() noexcept {

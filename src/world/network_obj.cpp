@@ -36,11 +36,6 @@ std::int32_t own_sn() {
 
 }  // namespace
 
-const UnitAnimParameters& unit_anim_parameters() {
-    static const UnitAnimParameters ids;
-    return ids;
-}
-
 void NetworkObj::awake() {
     objstate = get_component<ObjectState>();
     if (ObjType == kKindResource || ObjType == kKindUserObject)
@@ -56,9 +51,11 @@ void NetworkObj::update() {
 }
 
 void NetworkObj::read_ahead() const noexcept {
-    target.prefetch();
-    m_Nav.prefetch();
-    animator.prefetch();
+    engine::prefetch_span(this, sizeof(NetworkObj));
+    engine::prefetch_span(&transform(), sizeof(engine::Transform));
+    target.prefetch(sizeof(engine::Transform));
+    m_Nav.prefetch(sizeof(engine::NavMeshAgent));
+    animator.prefetch(192);  // the component and its state machine's first fields
 }
 
 void NetworkObj::SetSN(std::int32_t sn) {
@@ -137,10 +134,11 @@ void NetworkObj::AttackMode() {
         return;
     const engine::Vector3 here = transform().position();
     const engine::Vector3 there = t->position();
-    const float d = engine::distance(there, here);
+    // Squared distances: the same comparisons without a square root per unit and frame.
+    const float d2 = engine::sqr_length(there - here);
     const ObjectState* os = objstate.get();
     const float reach = os != nullptr ? os->ObjSize : 1.5f;
-    if (d <= kAttackFloor || d < reach) {
+    if (d2 <= kAttackFloor * kAttackFloor || (reach > 0.0f && d2 < reach * reach)) {
         if (engine::NavMeshAgent* nav = m_Nav.get();
             nav != nullptr && nav->is_active_and_enabled()) {
             nav->set_destination(here);
@@ -148,7 +146,7 @@ void NetworkObj::AttackMode() {
         if (engine::Animator* a = animator.get())
             a->set_bool(anim().Atk, true);
         face(transform(), engine::Vector3(there.x - here.x, 0.0f, there.z - here.z));
-    } else if (d < kChaseDistance) {
+    } else if (d2 < kChaseDistance * kChaseDistance) {
         TargetMove();
     }
 }
@@ -183,7 +181,7 @@ void NetworkObj::FrameUpdate() {
 
     engine::Transform& self = transform();
     if (ObjType == kKindMonster && target &&
-        engine::distance(self.position(), originPos) >= kLeashDistance) {
+        engine::sqr_length(self.position() - originPos) >= kLeashDistance * kLeashDistance) {
         target.reset();
     }
     if (target) {
@@ -200,7 +198,7 @@ void NetworkObj::FrameUpdate() {
     const engine::Vector3 path_end = nav != nullptr ? nav->path_end_position() : here;
     const float stopping = nav != nullptr ? nav->stopping_distance() : 0.0f;
     engine::Animator* a = animator.get();
-    if (!(engine::distance(here, path_end) > stopping)) {
+    if (!(engine::sqr_length(here - path_end) > stopping * stopping)) {
         if (a != nullptr)
             a->set_bool(anim().Run, false);
         return;
@@ -222,7 +220,7 @@ void NetworkObj::turn(engine::Transform& self, float dt) {
     const engine::Quaternion current = self.rotation();
     if (current == settled_)
         return;  // facing the goal already, and nothing turned it since
-    if (engine::angle(current, turn_goal_) > kTurnThresholdDegrees) {
+    if (engine::angle_exceeds(current, turn_goal_, kTurnThresholdDegrees)) {
         const float t = dt * kTurnRate;
         self.set_rotation(engine::lerp(current, turn_goal_, t > 1.0f ? 1.0f : t));
     } else {

@@ -29,7 +29,11 @@ struct UnitAnimParameters {
     engine::AnimatorParameterId Die = engine::animator_parameter_id("Die");
     engine::AnimatorParameterId hit = engine::animator_parameter_id("hit");
 };
-const UnitAnimParameters& unit_anim_parameters();
+// Inline: every unit reads it several times per frame.
+inline const UnitAnimParameters& unit_anim_parameters() {
+    static const UnitAnimParameters ids;
+    return ids;
+}
 
 class NetworkObj : public engine::Component {
   public:

@@ -142,6 +142,25 @@ TEST(MathRotation, LevelLookRotationMatchesTheGeneralForm) {
     }
 }
 
+// The comparison without the arc cosine agrees with angle() away from the threshold itself.
+TEST(MathRotation, AngleExceedsAgreesWithTheAngle) {
+    const Quaternion from = euler(0, 10, 0);
+    const float thresholds[] = {0.0f, 0.5f, 2.0f, 45.0f, 179.0f, 180.0f, -1.0f};
+    const float turns[] = {0.0f, 1e-4f, 0.3f, 1.9f, 2.1f, 30.0f, 90.0f, 170.0f, 180.0f, 250.0f};
+    for (float threshold : thresholds) {
+        for (float turn : turns) {
+            for (const Quaternion& to :
+                 {euler(0, 10 + turn, 0), -euler(0, 10 + turn, 0), euler(turn, 10, 0)}) {
+                const float a = angle(from, to);
+                if (std::fabs(a - threshold) < 0.05f)
+                    continue;  // rounding may fall either way on the threshold
+                SCOPED_TRACE(::testing::Message() << "threshold " << threshold << " angle " << a);
+                EXPECT_EQ(angle_exceeds(from, to, threshold), a > threshold);
+            }
+        }
+    }
+}
+
 TEST(MathRotation, SlerpEndPointsMidpointAndClampedT) {
     const Quaternion a = euler(0, 10, 0);
     const Quaternion b = euler(0, 100, 0);
