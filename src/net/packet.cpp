@@ -12,10 +12,27 @@ namespace Kestrel {
 
 namespace {
 
+// A lock held for a few instructions at a time, mostly by one I/O thread and the main
+// thread: uncontended it costs one exchange and one store, where a mutex costs two calls.
+// A waiter yields, so a holder that is growing the pool is not starved of its core.
+class SpinLock {
+  public:
+    void lock() noexcept {
+        while (locked_.exchange(true, std::memory_order_acquire)) {
+            while (locked_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    void unlock() noexcept { locked_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> locked_{false};
+};
+
 // The pool outlives every handle: it is created once and never destroyed, so a packet
 // dropped during the process's exit still finds it.
 struct Pool {
-    std::mutex cs_buffer;
+    SpinLock cs_buffer;
     std::vector<std::unique_ptr<CPacket>> stack;
     std::int32_t capacity = 0;
     bool initialized = false;
@@ -133,21 +150,6 @@ void CPacket::assign_frame(std::span<const std::uint8_t> frame) {
 
 namespace {
 
-// A lock held for a few instructions at a time, by one I/O thread and the main thread.
-class SpinLock {
-  public:
-    void lock() noexcept {
-        while (locked_.exchange(true, std::memory_order_acquire)) {
-            while (locked_.load(std::memory_order_relaxed))
-                std::this_thread::yield();
-        }
-    }
-    void unlock() noexcept { locked_.store(false, std::memory_order_release); }
-
-  private:
-    std::atomic<bool> locked_{false};
-};
-
 struct ReceivedRecycler {
     // Enough for a burst of frames between two main-thread frames; more are freed.
     static constexpr std::size_t kKept = 64;
@@ -207,37 +209,8 @@ void ReceivedPacketDeleter::operator()(CPacket* packet) const noexcept {
 
 // ---------------------------------------------------------------------------------------
 
-PooledPacket CPacket::create(std::int16_t protocol_id) {
-    PooledPacket packet(CPacketBufferManager::pop());
-    packet->set_protocol(protocol_id);
-    return packet;
-}
-
-void CPacket::destroy(PooledPacket&& packet) {
-    std::unique_ptr<CPacket> p = packet.release();
-    if (p)
-        CPacketBufferManager::push(std::move(p));
-}
-
-void CPacket::require_room(std::int32_t bytes, const char* what) const {
-    // position_ is always within [0, 1024]; 64-bit arithmetic keeps any count safe.
-    if (static_cast<std::int64_t>(position_) + bytes > kPacketBufferSize)
-        throw PacketError(what);
-}
-
-void CPacket::write_u16(std::uint16_t value) {
-    touched(position_ + 2);
-    buffer_[static_cast<std::size_t>(position_)] = static_cast<std::uint8_t>(value & 0xFF);
-    buffer_[static_cast<std::size_t>(position_) + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void CPacket::write_u32(std::uint32_t value) {
-    touched(position_ + 4);
-    auto* p = buffer_.data() + position_;
-    p[0] = static_cast<std::uint8_t>(value & 0xFF);
-    p[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    p[2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
-    p[3] = static_cast<std::uint8_t>(value >> 24);
+void CPacket::fail(const char* what) {
+    throw PacketError(what);
 }
 
 std::uint16_t CPacket::read_u16() {
@@ -249,38 +222,6 @@ std::uint32_t CPacket::read_u32() {
     const auto* p = buffer_.data() + position_;
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void CPacket::set_protocol(std::int16_t protocol_id) {
-    protocol_id_ = protocol_id;
-    position_ = Defines::HEADERSIZE;
-    push(protocol_id);
-}
-
-void CPacket::push(std::uint8_t data) {
-    // The byte is staged as an int16 (value, 0): the zero lands where the next field
-    // starts, so a byte needs two bytes of room.
-    require_room(2, "byte push past the end of the packet");
-    write_u16(data);
-    position_ += 1;
-}
-
-void CPacket::push(std::int16_t data) {
-    require_room(2, "int16 push past the end of the packet");
-    write_u16(static_cast<std::uint16_t>(data));
-    position_ += 2;
-}
-
-void CPacket::push(std::int32_t data) {
-    require_room(4, "int32 push past the end of the packet");
-    write_u32(static_cast<std::uint32_t>(data));
-    position_ += 4;
-}
-
-void CPacket::push(float data) {
-    require_room(4, "float push past the end of the packet");
-    write_u32(std::bit_cast<std::uint32_t>(data));
-    position_ += 4;
 }
 
 void CPacket::push(std::string_view data) {
@@ -299,14 +240,6 @@ void CPacket::push(std::string_view data) {
         std::memcpy(buffer_.data() + position_, data.data(), data.size());
     position_ += static_cast<std::int32_t>(data.size());
     touched(position_);
-}
-
-void CPacket::record_size() {
-    const auto size = static_cast<std::uint16_t>(
-        static_cast<std::uint32_t>(position_ - Defines::HEADERSIZE) & 0xFFFF);
-    buffer_[0] = static_cast<std::uint8_t>(size & 0xFF);
-    buffer_[1] = static_cast<std::uint8_t>(size >> 8);
-    touched(2);
 }
 
 std::int16_t CPacket::pop_int16() {
@@ -357,13 +290,6 @@ void CPacket::copy_to(CPacket& target) const {
     target.overwrite(buffer_, position_);
 }
 
-void CPacket::copy_frame_to(CPacket& target) const {
-    target.protocol_id_ = protocol_id_;
-    std::memcpy(target.buffer_.data(), buffer_.data(), static_cast<std::size_t>(position_));
-    target.position_ = position_;
-    target.touched(position_);
-}
-
 void CPacket::overwrite(std::span<const std::uint8_t> source, std::int32_t position) {
     if (source.size() > buffer_.size())
         throw PacketError("overwrite with a source longer than the packet");
@@ -385,20 +311,16 @@ PooledPacket& PooledPacket::operator=(PooledPacket&& other) noexcept {
     return *this;
 }
 
-PooledPacket::~PooledPacket() {
-    if (packet_) {
-        try {
-            CPacketBufferManager::push(std::move(packet_));
-        } catch (...) {
-            // Out of memory while growing the stack: the packet is freed instead.
-        }
+void PooledPacket::return_to_pool() noexcept {
+    try {
+        CPacketBufferManager::push(std::move(packet_));
+    } catch (...) {
+        // Out of memory while growing the stack: the packet is freed instead.
     }
 }
 
-CPacket& PooledPacket::get() const {
-    if (!packet_)
-        throw std::logic_error("use of an empty packet handle (already sent or destroyed)");
-    return *packet_;
+void PooledPacket::fail_empty() {
+    throw std::logic_error("use of an empty packet handle (already sent or destroyed)");
 }
 
 // ---------------------------------------------------------------------------------------

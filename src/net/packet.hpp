@@ -13,8 +13,10 @@
 // are plain CPacket objects owned by their dispatcher; they never enter the pool.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -139,7 +141,13 @@ class CPacket {
     friend struct ReceivedPacketDeleter;
     friend ReceivedPacket make_received_packet(std::span<const std::uint8_t>, std::weak_ptr<IPeer>);
 
-    void require_room(std::int32_t bytes, const char* what) const;
+    void require_room(std::int32_t bytes, const char* what) const {
+        // position_ is always within [0, 1024]; 64-bit arithmetic keeps any count safe.
+        if (static_cast<std::int64_t>(position_) + bytes > kPacketBufferSize) [[unlikely]]
+            fail(what);
+    }
+    // Kept out of line so that the checks of the hot paths stay a compare and a branch.
+    [[noreturn]] static void fail(const char* what);
     // Notes that bytes before `end` may be non-zero.
     void touched(std::int32_t end) {
         if (end > dirty_)
@@ -170,12 +178,19 @@ class PooledPacket {
     PooledPacket(const PooledPacket&) = delete;
     PooledPacket& operator=(const PooledPacket&) = delete;
     // An abandoned packet goes back to the pool: never sent, never leaked.
-    ~PooledPacket();
+    ~PooledPacket() {
+        if (packet_)
+            return_to_pool();
+    }
 
     explicit operator bool() const { return packet_ != nullptr; }
     CPacket* operator->() const { return &get(); }
     CPacket& operator*() const { return get(); }
-    CPacket& get() const;
+    CPacket& get() const {
+        if (!packet_) [[unlikely]]
+            fail_empty();
+        return *packet_;
+    }
 
     // Frees the packet without returning it to the pool.
     void discard() { packet_.reset(); }
@@ -183,6 +198,9 @@ class PooledPacket {
     std::unique_ptr<CPacket> release() { return std::move(packet_); }
 
   private:
+    [[noreturn]] static void fail_empty();
+    void return_to_pool() noexcept;
+
     std::unique_ptr<CPacket> packet_;
 };
 
@@ -201,6 +219,82 @@ class CPacketBufferManager {
     static std::size_t count();
     static std::int32_t pool_capacity();
 };
+
+// --- the send path, inline: a packet is built field by field for every message ------------
+
+inline PooledPacket CPacket::create(std::int16_t protocol_id) {
+    PooledPacket packet(CPacketBufferManager::pop());
+    packet->set_protocol(protocol_id);
+    return packet;
+}
+
+inline void CPacket::destroy(PooledPacket&& packet) {
+    if (std::unique_ptr<CPacket> p = packet.release())
+        CPacketBufferManager::push(std::move(p));
+}
+
+inline void CPacket::write_u16(std::uint16_t value) {
+    touched(position_ + 2);
+    auto* p = buffer_.data() + position_;
+    p[0] = static_cast<std::uint8_t>(value & 0xFF);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void CPacket::write_u32(std::uint32_t value) {
+    touched(position_ + 4);
+    auto* p = buffer_.data() + position_;
+    p[0] = static_cast<std::uint8_t>(value & 0xFF);
+    p[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    p[2] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
+    p[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+inline void CPacket::set_protocol(std::int16_t protocol_id) {
+    protocol_id_ = protocol_id;
+    position_ = Defines::HEADERSIZE;
+    push(protocol_id);
+}
+
+inline void CPacket::push(std::uint8_t data) {
+    // The byte is staged as an int16 (value, 0): the zero lands where the next field
+    // starts, so a byte needs two bytes of room.
+    require_room(2, "byte push past the end of the packet");
+    write_u16(data);
+    position_ += 1;
+}
+
+inline void CPacket::push(std::int16_t data) {
+    require_room(2, "int16 push past the end of the packet");
+    write_u16(static_cast<std::uint16_t>(data));
+    position_ += 2;
+}
+
+inline void CPacket::push(std::int32_t data) {
+    require_room(4, "int32 push past the end of the packet");
+    write_u32(static_cast<std::uint32_t>(data));
+    position_ += 4;
+}
+
+inline void CPacket::push(float data) {
+    require_room(4, "float push past the end of the packet");
+    write_u32(std::bit_cast<std::uint32_t>(data));
+    position_ += 4;
+}
+
+inline void CPacket::record_size() {
+    const auto size = static_cast<std::uint16_t>(
+        static_cast<std::uint32_t>(position_ - Defines::HEADERSIZE) & 0xFFFF);
+    buffer_[0] = static_cast<std::uint8_t>(size & 0xFF);
+    buffer_[1] = static_cast<std::uint8_t>(size >> 8);
+    touched(2);
+}
+
+inline void CPacket::copy_frame_to(CPacket& target) const {
+    target.protocol_id_ = protocol_id_;
+    std::memcpy(target.buffer_.data(), buffer_.data(), static_cast<std::size_t>(position_));
+    target.position_ = position_;
+    target.touched(position_);
+}
 
 // UTF-8 helpers of the package: whether `text` is well-formed, and a copy with every
 // malformed sequence replaced by U+FFFD.

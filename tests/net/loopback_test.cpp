@@ -6,6 +6,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <barrier>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -194,6 +195,44 @@ TEST_F(NetLoopback, ThePoolServesSeveralThreads) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(Kestrel::CPacketBufferManager::count(), 512u);
+}
+
+TEST_F(NetLoopback, ThePoolGrowsWhileSeveralThreadsHoldPackets) {
+    // Together the threads hold more packets than the pool has, so it runs empty and
+    // grows while the others take and return packets. Each packet must be held by one
+    // thread only: a packet handed out twice shows as fields overwritten by another thread.
+    constexpr int kThreads = 4;
+    constexpr int kHeld = 300;
+    std::atomic<int> mismatches{0};
+    std::barrier all_held(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &mismatches, &all_held] {
+            for (int round = 0; round < 20; ++round) {
+                std::vector<Kestrel::PooledPacket> held;
+                for (int i = 0; i < kHeld; ++i) {
+                    held.push_back(Kestrel::CPacket::create(static_cast<std::int16_t>(t)));
+                    held.back()->push(std::int32_t{i});
+                }
+                all_held.arrive_and_wait();
+                for (int i = 0; i < kHeld; ++i) {
+                    Kestrel::CPacket copy;
+                    held[static_cast<std::size_t>(i)]->copy_frame_to(copy);
+                    copy.overwrite({}, 2);
+                    if (copy.pop_protocol_id() != t || copy.pop_int32() != i)
+                        ++mismatches;
+                }
+                for (Kestrel::PooledPacket& p : held)
+                    Kestrel::CPacket::destroy(std::move(p));
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    const std::size_t count = Kestrel::CPacketBufferManager::count();
+    EXPECT_GE(count, std::size_t{kThreads * kHeld}) << "the pool grew to what was held at once";
+    EXPECT_EQ(count % 512, 0u) << "every packet came back; the pool grows by its capacity";
 }
 
 }  // namespace
