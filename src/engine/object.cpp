@@ -176,6 +176,14 @@ void Transform::set_as_last_sibling() {
         set_sibling_index(parent_->children_.size());
 }
 
+void Transform::add_child(Transform* child) {
+    // Room for a few at once: a unit's children come one by one while it is built, and a
+    // list that grows by copying leaves holes between the unit's parts on the heap.
+    if (children_.capacity() == 0)
+        children_.reserve(4);
+    children_.push_back(child);
+}
+
 void Transform::remove_child(Transform* child) noexcept {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end())
@@ -200,7 +208,7 @@ void Runtime::reparent(Transform& child, Transform* parent, bool keep_world) {
         child.parent_->remove_child(&child);
     child.parent_ = parent;
     if (parent != nullptr)
-        parent->children_.push_back(&child);
+        parent->add_child(&child);
     if (keep_world) {
         child.set_position(world_position);
         child.set_rotation(world_rotation);
@@ -217,7 +225,10 @@ void Runtime::reparent(Transform& child, Transform* parent, bool keep_world) {
 // Object
 
 Object::Object(std::string name, Scene* scene)
-    : name_(std::move(name)), scene_(scene), transform_(*this, life_block()) {}
+    : name_(std::move(name)), scene_(scene), transform_(*this, life_block()) {
+    // Room for a unit's components at once, for the same reason as a transform's children.
+    components_.reserve(6);
+}
 
 Object::~Object() = default;
 

@@ -96,6 +96,7 @@ class Transform final : public Tracked {
     explicit Transform(Object& owner, std::shared_ptr<detail::LifeBlock> life)
         : Tracked(std::move(life)), owner_(&owner) {}
     void remove_child(Transform* child) noexcept;
+    void add_child(Transform* child);
     Vector3 world_position() const;
     Quaternion world_rotation() const;
 

@@ -744,7 +744,7 @@ Object* Runtime::create_object(Scene& scene, std::string_view name, Transform* p
     objects_.push_back(std::move(made));
     if (parent != nullptr) {
         o->transform_.parent_ = parent;
-        parent->children_.push_back(&o->transform_);
+        parent->add_child(&o->transform_);
         o->active_in_hierarchy_ = parent->owner_->active_in_hierarchy_;
     }
     return o;

@@ -37,26 +37,38 @@ inline const UnitAnimParameters& unit_anim_parameters() {
 
 class NetworkObj : public engine::Component {
   public:
-    std::int32_t m_Level = 1;
-    std::int32_t m_targetSn = -1;
-    // Written by the registry through SetSN, which keeps the registry's index in step.
-    std::int32_t m_SN = 0;
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::NavMeshAgent> m_Nav;
-    float speed = 3.0f;
-    float direction = 3.0f;
-    engine::Ref<engine::Transform> target;
-    float TargetDistance = 0.0f;
-    float movingtimer = 0.0f;
-    engine::Ref<ObjectState> objstate;
-    engine::Vector3 originPos{0.0f};
-    float originSpeed = 0.0f;
-    engine::Vector3 vMoveDir{0.0f};
+    // What the frame reads of every unit comes first, so that it lies in few cache lines.
+    bool DeadMode = false;
     // 0 monster, 1 player, 2 world resource, 3 player-built object; the template's value
     // until the registry sets it.
     std::int32_t ObjType = -1;
     float Destroytimer = 0.0f;
-    bool DeadMode = false;
+    // Written by the registry through SetSN, which keeps the registry's index in step.
+    std::int32_t m_SN = 0;
+    engine::Ref<engine::Transform> target;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::NavMeshAgent> m_Nav;
+    engine::Ref<ObjectState> objstate;
+    engine::Vector3 originPos{0.0f};
+    float originSpeed = 0.0f;
+    engine::Vector3 vMoveDir{0.0f};
+
+  private:
+    // The turning state of the frame (see turn and face).
+    engine::Vector3 turn_dir_{0.0f};
+    engine::Quaternion turn_goal_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The rotation the unit had when it was last found facing turn_goal_.
+    engine::Quaternion settled_{0.0f, 0.0f, 0.0f, 0.0f};
+    engine::Vector3 face_dir_{0.0f};
+    engine::Quaternion faced_{0.0f, 0.0f, 0.0f, 0.0f};
+
+  public:
+    std::int32_t m_Level = 1;
+    std::int32_t m_targetSn = -1;
+    float speed = 3.0f;
+    float direction = 3.0f;
+    float TargetDistance = 0.0f;
+    float movingtimer = 0.0f;
 
     void awake() override;
     // The per-frame step; the local player replaces it with its own and calls FrameUpdate
@@ -103,13 +115,6 @@ class NetworkObj : public engine::Component {
     // Faces the flat direction `look` (the attack stance); skipped while neither the
     // direction nor the rotation changed since the last time.
     void face(engine::Transform& self, engine::Vector3 look);
-
-    engine::Vector3 turn_dir_{0.0f};
-    engine::Quaternion turn_goal_{1.0f, 0.0f, 0.0f, 0.0f};
-    // The rotation the unit had when it was last found facing turn_goal_.
-    engine::Quaternion settled_{0.0f, 0.0f, 0.0f, 0.0f};
-    engine::Vector3 face_dir_{0.0f};
-    engine::Quaternion faced_{0.0f, 0.0f, 0.0f, 0.0f};
 
     // The hit-point and unit components of the target `t`, looked up once per target: a
     // look-up by type reads every component of the target, and every attack asks again.
