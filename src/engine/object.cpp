@@ -225,7 +225,7 @@ void Runtime::reparent(Transform& child, Transform* parent, bool keep_world) {
 // Object
 
 Object::Object(std::string name, Scene* scene)
-    : name_(std::move(name)), scene_(scene), transform_(*this, life_block()) {
+    : transform_(*this, life_block()), scene_(scene), name_(std::move(name)) {
     // Room for a unit's components at once, for the same reason as a transform's children.
     components_.reserve(6);
 }

@@ -102,10 +102,10 @@ class Transform final : public Tracked {
 
     Object* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vector3 local_position_{0.0f, 0.0f, 0.0f};
     Quaternion local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 local_scale_{1.0f, 1.0f, 1.0f};
+    std::vector<Transform*> children_;
 };
 
 namespace detail {
@@ -330,14 +330,15 @@ class Object final : public Tracked {
     // Calls fn(object) over live objects of the subtree (pre-order) until it returns false.
     void visit_subtree(bool include_inactive, const std::function<bool(const Object&)>& fn) const;
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // The transform and the flags first: a frame reads them for every unit, the rest seldom.
+    Transform transform_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroying_ = false;
+    int layer_ = 0;
     Scene* scene_;
-    Transform transform_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<std::unique_ptr<Component>> components_;
 };
 

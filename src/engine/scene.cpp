@@ -4,11 +4,28 @@
 
 #include <algorithm>
 #include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 
 namespace engine {
+
+namespace {
+
+// The old scene's memory, freed piece by piece, goes back whole before the next scene is
+// built: its objects are then laid out one after the other instead of in the old scene's
+// holes, which a frame over thousands of units pays for in cache misses (and a phone has
+// the memory back).
+void release_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 Scene::Scene(std::string name, int build_index)
     : name_(std::move(name)), build_index_(build_index), id_([] {
@@ -132,6 +149,7 @@ void Runtime::switch_scene(int build_index) {
     }
     sweep_needed_ = true;
     sweep();
+    release_freed_memory();
 
     active_scene_.reset(new Scene(name, build_index));
     journal().record(JournalKind::scene_loaded, name.empty() ? std::to_string(build_index) : name);

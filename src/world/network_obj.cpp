@@ -55,7 +55,8 @@ void NetworkObj::read_ahead() const noexcept {
     engine::prefetch_span(&transform(), sizeof(engine::Transform));
     target.prefetch(sizeof(engine::Transform));
     m_Nav.prefetch(sizeof(engine::NavMeshAgent));
-    animator.prefetch(192);  // the component and its state machine's first fields
+    animator.prefetch(192);                  // the component and its state machine's first fields
+    objstate.prefetch(sizeof(ObjectState));  // its reach, for the attack stance
 }
 
 void NetworkObj::SetSN(std::int32_t sn) {
