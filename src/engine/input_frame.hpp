@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ref.hpp"
@@ -50,12 +51,22 @@ class LiveList {
     // Entries added meanwhile wait for the next pass; the list is not copied.
     template <class Fn>
     void for_each_active(Fn&& fn) {
+        for_each_active(std::forward<Fn>(fn), [](const T&) {});
+    }
+    // The same, calling ahead(T&) a few entries before an entry's turn, to ask for memory
+    // it will read elsewhere (its own has been asked for by then).
+    template <class Fn, class Ahead>
+    void for_each_active(Fn&& fn, Ahead&& ahead) {
         ++walking_;
         const std::size_t n = items_.size();
         for (std::size_t i = 0; i < n; ++i) {
             // The components lie scattered over the heap: ask a few entries ahead.
             if (i + kPrefetchAhead < n)
                 items_[i + kPrefetchAhead].prefetch(kPrefetchBytes);
+            if (i + kAheadTurns < n) {
+                if (const T* soon = items_[i + kAheadTurns].get())
+                    ahead(*soon);
+            }
             if (T* t = items_[i].get(); t != nullptr && t->is_active_and_enabled()) {
                 fn(*t);
             }
@@ -71,6 +82,7 @@ class LiveList {
 
   private:
     static constexpr std::size_t kPrefetchAhead = 8;
+    static constexpr std::size_t kAheadTurns = 4;
     // A pass reads a component's first few cache lines (its state lies there).
     static constexpr std::size_t kPrefetchBytes = std::min<std::size_t>(sizeof(T), 256);
 

@@ -123,7 +123,10 @@ std::size_t active_agent_count() {
 }
 
 void step_navigation(float dt) {
-    agents().for_each_active([dt](NavMeshAgent& a) { a.step(dt); });
+    // An agent moves its object: its transform lies with the object, elsewhere on the heap.
+    agents().for_each_active(
+        [dt](NavMeshAgent& a) { a.step(dt); },
+        [](const NavMeshAgent& a) { prefetch_span(&a.transform(), sizeof(Transform)); });
 }
 
 }  // namespace engine

@@ -105,11 +105,12 @@ engine::AudioSource* add_sound(engine::Object& root, std::string_view name, std:
     return source;
 }
 
-void add_sound_player(engine::Object& root) {
-    auto* sounds = root.add_component<world::ObjSoundPlayer>();
-    sounds->Footaudio = add_sound(root, "Foot", "footstep");
-    sounds->Swingaudio = add_sound(root, "Swing", "swing");
-    sounds->Hitaudio = add_sound(root, "Hit", "hit");
+// A unit's own components are added before its children, so that what every frame reads of
+// the unit lies together on the heap; these add the children of its sounds and of its state.
+void add_sounds(engine::Object& root, world::ObjSoundPlayer& sounds) {
+    sounds.Footaudio = add_sound(root, "Foot", "footstep");
+    sounds.Swingaudio = add_sound(root, "Swing", "swing");
+    sounds.Hitaudio = add_sound(root, "Hit", "hit");
 }
 
 // The hit-point bar above a unit: a slider on a child that faces the camera, hidden until a
@@ -123,10 +124,9 @@ engine::Slider* add_hp_bar(engine::Object& root, float height) {
     return slider;
 }
 
-world::ObjectState* add_state(engine::Object& root, int name_index, float bar_height) {
+world::ObjectState* add_state(engine::Object& root, int name_index) {
     auto* state = root.add_component<world::ObjectState>();
     state->nameIndex = name_index;
-    state->HpSlider = add_hp_bar(root, bar_height);
     return state;
 }
 
@@ -140,9 +140,11 @@ engine::Object* build_monster(int level) {
     nav->set_stopping_distance(0.1f);
     auto* anim = root->add_component<engine::Animator>();
     anim->set_controller(kUnitController);
-    add_sound_player(*root);
-    auto* state = add_state(*root, 0, 2.2f);
+    auto* sounds = root->add_component<world::ObjSoundPlayer>();
+    auto* state = add_state(*root, 0);
     state->ObjSize = level >= 13 ? 2.0f : 1.5f;
+    add_sounds(*root, *sounds);
+    state->HpSlider = add_hp_bar(*root, 2.2f);
     return root;
 }
 
@@ -175,8 +177,9 @@ engine::Object* build_world_object(int level) {
     auto* strike = root->add_component<engine::AudioSource>();
     strike->play_on_awake = false;
     strike->set_clip("strike");
-    auto* state = add_state(*root, kind.name_message, 3.0f);
+    auto* state = add_state(*root, kind.name_message);
     state->hitItemType = kind.hit_item_type;
+    state->HpSlider = add_hp_bar(*root, 3.0f);
     return root;
 }
 
@@ -190,8 +193,10 @@ engine::Object* build_player() {
     nav->set_stopping_distance(0.1f);
     auto* anim = root->add_component<engine::Animator>();
     anim->set_controller(kUnitController);
-    add_sound_player(*root);
-    add_state(*root, 0, 2.2f);
+    auto* sounds = root->add_component<world::ObjSoundPlayer>();
+    auto* state = add_state(*root, 0);
+    add_sounds(*root, *sounds);
+    state->HpSlider = add_hp_bar(*root, 2.2f);
     engine::Object* pelvis = engine::create_object("BarbarianPelvis", &root->transform());
     pelvis->transform().set_local_position(engine::Vector3(0.0f, 1.0f, 0.0f));
     // The name label and the chat bubble above the head, facing the camera.

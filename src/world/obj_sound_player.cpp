@@ -9,11 +9,12 @@ void ObjSoundPlayer::start() {
 }
 
 void ObjSoundPlayer::update() {
-    engine::AudioSource* foot = Footaudio.get();
+    // The running flag first: it lies with this unit, the footstep source on a child that
+    // a standing unit need not read at all.
     const engine::Animator* a = anim.get();
-    // The running flag first: it lies with this unit, the footstep source on a child.
-    if (foot != nullptr && a != nullptr && a->get_bool(unit_anim_parameters().Run) &&
-        !foot->is_playing())
+    if (a == nullptr || !a->get_bool(unit_anim_parameters().Run))
+        return;
+    if (engine::AudioSource* foot = Footaudio.get(); foot != nullptr && !foot->is_playing())
         foot->play();
 }
 
