@@ -582,6 +582,13 @@ void AnimatorStateMachine::update(float dt) {
     if (compiled_ == nullptr || compiled_->states == 0 || updating_) {
         return;
     }
+    // At rest in a state without events or behaviours, a step only moves the time on: there
+    // is nothing to call, and so nothing that could play another state meanwhile.
+    if (settled_ && current_ != nullptr && !current_has_events_ && !current_has_behaviours_ &&
+        !has_pending_play_) {
+        advance(dt);
+        return;
+    }
     updating_ = true;
     if (current_ == nullptr) {
         StateRuntime* first = controller_->default_state.empty()

@@ -9,10 +9,6 @@
 
 namespace engine {
 
-float Time::delta_time() const noexcept {
-    return in_fixed_step_ ? fixed_delta_ : static_cast<float>(delta_);
-}
-
 float Time::time() const noexcept {
     return static_cast<float>(in_fixed_step_ ? fixed_time_ : time_);
 }

@@ -12,7 +12,9 @@ namespace engine {
 class Time {
   public:
     // Seconds of this frame in scaled time (the fixed step inside fixed_update).
-    float delta_time() const noexcept;
+    float delta_time() const noexcept {
+        return in_fixed_step_ ? fixed_delta_ : static_cast<float>(delta_);
+    }
     float unscaled_delta_time() const noexcept { return static_cast<float>(unscaled_delta_); }
     // Scaled seconds since the start (the fixed-step clock inside fixed_update).
     float time() const noexcept;
