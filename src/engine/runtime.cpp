@@ -238,8 +238,11 @@ void Runtime::run_update_list(PassList& list, std::uint8_t kind) {
                 continue;
             // The components lie scattered over the heap: ask a few turns ahead for the
             // memory of one that will run.
-            if (const std::size_t ahead = i + kPrefetchAhead; ahead < n && list.runs[ahead] != 0)
-                __builtin_prefetch(list.items[ahead]);
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < n && list.runs[ahead] != 0) {
+                // One that reads ahead reads its own fields then: ask for the first few.
+                prefetch_span(list.items[ahead],
+                              (list.runs[ahead] & kRunsReadingAhead) != 0 ? 256 : 64);
+            }
             if (const std::size_t soon = i + kReadAheadTurns;
                 soon < n && (list.runs[soon] & kRunsReadingAhead) != 0)
                 list.items[soon]->read_ahead();
