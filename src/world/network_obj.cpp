@@ -51,12 +51,14 @@ void NetworkObj::update() {
 }
 
 void NetworkObj::read_ahead() const noexcept {
-    engine::prefetch_span(this, sizeof(NetworkObj));
+    // Few and exact: this runs while many units' memory is on its way, and asking for more
+    // lines than the frame reads only makes the reads wait behind the asking. (The update
+    // pass asks for this component's own first fields.)
     engine::prefetch_span(&transform(), sizeof(engine::Transform));
-    target.prefetch(sizeof(engine::Transform));
+    target.prefetch(48);  // its position
     m_Nav.prefetch(sizeof(engine::NavMeshAgent));
-    animator.prefetch(192);                  // the component and its state machine's first fields
-    objstate.prefetch(sizeof(ObjectState));  // its reach, for the attack stance
+    animator.prefetch(192);  // the component and its state machine's first fields
+    objstate.prefetch(64);   // and its life: whether it is there
 }
 
 void NetworkObj::SetSN(std::int32_t sn) {
