@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -15,9 +16,13 @@ namespace engine {
 // Asks for the cache lines of [p, p + bytes) ahead of a use (a hint: nothing is read, so an
 // address that is no longer valid does no harm).
 inline void prefetch_span(const void* p, std::size_t bytes) noexcept {
-    const char* at = static_cast<const char*>(p);
+    if (p == nullptr)
+        return;
+    // Addresses worked out as integers: the span may reach past the object's end, where
+    // pointer arithmetic is not defined.
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
     for (std::size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + offset));
 }
 
 namespace detail {
