@@ -130,7 +130,7 @@ inline bool angle_exceeds(const Quaternion& a, const Quaternion& b, float degree
         return true;
     const float d = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
     if (d > 1.0f - 1e-6f)
-        return 0.0f > degrees;  // angle() reads 0 there
+        return false;  // angle() reads 0 there
     // 2·acos(d)·rad_to_deg > degrees  <=>  d < cos(degrees / 2 in radians)
     return d < std::cos(degrees * 0.5f * deg_to_rad);
 }

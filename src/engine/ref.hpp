@@ -72,13 +72,8 @@ class Ref {
     T* operator->() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
-    // Asks for the memory of the target and of its life block ahead of a use (a hint: a
-    // target already gone is never read).
-    void prefetch() const noexcept {
-        __builtin_prefetch(ptr_);
-        __builtin_prefetch(life_.get());
-    }
-    // The same for the first `bytes` of the target.
+    // Asks for the first `bytes` of the target and for its life block ahead of a use (a
+    // hint: a target already gone is never read).
     void prefetch(std::size_t bytes) const noexcept {
         prefetch_span(ptr_, bytes);
         __builtin_prefetch(life_.get());

@@ -74,7 +74,8 @@ class NetworkObj : public engine::Component {
     // The per-frame step; the local player replaces it with its own and calls FrameUpdate
     // itself.
     void update() override;
-    // The target's transform, the agent and the animator: what FrameUpdate reads elsewhere.
+    // What FrameUpdate reads elsewhere: the own and the target's transform, the agent, the
+    // animator and the hit-point component.
     void read_ahead() const noexcept override;
 
     std::int32_t GetSN() const { return m_SN; }
