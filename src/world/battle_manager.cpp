@@ -121,7 +121,7 @@ void BattleManager::clear_units() {
 // ---- the list ---------------------------------------------------------------------------
 
 std::optional<std::uint32_t> BattleManager::entry_of_sn(std::int32_t sn) const {
-    if (const SnIndex::Slot* slot = index_.find(sn))
+    if (const SnIndex::Found* slot = index_.find(sn))
         return slot->entry;
     return std::nullopt;
 }
@@ -191,7 +191,7 @@ void BattleManager::erase_entry(std::uint32_t e) {
     entry = Entry{};
     free_entries_.push_back(e);
     --count_;
-    const SnIndex::Slot* slot = index_.find(sn);
+    const SnIndex::Found* slot = index_.find(sn);
     if (slot == nullptr || slot->entry != e) {
         // A later holder of a shared SN left: the index names the first one still.
         if (shared_sns_ > 0)

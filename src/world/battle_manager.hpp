@@ -83,7 +83,7 @@ class BattleManager : public engine::Component {
     // The first live unit in creation order with that SN, or nullptr. SNs are written through
     // NetworkObj::SetSN (or by the registry), which keeps the index in step.
     NetworkObj* FindUser(std::int32_t _SN) const {
-        const SnIndex::Slot* slot = index_.find(_SN);
+        const SnIndex::Found* slot = index_.find(_SN);
         if (slot == nullptr)
             return nullptr;
         NetworkObj* unit = slot->live_unit();

@@ -2,8 +2,9 @@
 // The registry's index from an SN to the first list entry holding it: a flat
 // open-addressing table (linear probing, Fibonacci hashing). A removal shifts the run behind
 // the removed slot back (no deletion marks), so adding and removing both cost a constant
-// time on average. A slot also keeps the entry's unit and its life block, which the entry's
-// handle keeps allocated, so a lookup reads the table alone.
+// time on average. The probe reads only the keys (eight bytes a slot, so the table of a
+// full battle stays in the nearest cache); a slot's unit and its life block, which the
+// entry's handle keeps allocated, sit in a parallel array read once the key is found.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,30 +18,31 @@ class NetworkObj;
 
 class SnIndex {
   public:
-    struct Slot {
-        std::int32_t sn = 0;
+    struct Found {
         // The entry of the registry's list (its place in the list's storage, which stays
         // put while the entry lives).
         std::uint32_t entry = 0;
         NetworkObj* unit = nullptr;
         const engine::detail::LifeBlock* life = nullptr;
-        bool used = false;
 
         // The unit while it lives, else nullptr.
         NetworkObj* live_unit() const { return life != nullptr && life->alive ? unit : nullptr; }
     };
 
     // Adds sn -> entry unless sn is already present (the first entry stays); true when added.
+    // Entries are list places, far below 2^32 - 1 (the registry's bound is a setting of at
+    // most a million).
     bool insert_first(std::int32_t sn, std::size_t entry, const engine::Ref<NetworkObj>& unit);
-    const Slot* find(std::int32_t sn) const {
-        if (slots_.empty())
+    // The slot holding sn, or nullptr.
+    const Found* find(std::int32_t sn) const {
+        if (keys_.empty())
             return nullptr;
         for (std::size_t i = slot_of(sn);; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (!s.used)
+            const Key& k = keys_[i];
+            if (k.tag == 0)
                 return nullptr;
-            if (s.sn == sn)
-                return &s;
+            if (k.sn == sn)
+                return &found_[i];
         }
     }
     // Removes sn; false when it was not present.
@@ -49,14 +51,20 @@ class SnIndex {
     std::size_t size() const { return count_; }
 
   private:
+    struct Key {
+        std::int32_t sn = 0;
+        std::uint32_t tag = 0;  // 0: an empty slot, else anything (the slot is used)
+    };
+
     std::size_t slot_of(std::int32_t sn) const {
         const std::uint64_t h = static_cast<std::uint32_t>(sn) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(h >> shift_);
     }
-    bool place(const Slot& slot);
+    bool place(std::int32_t sn, const Found& found);
     void grow();
 
-    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+    std::vector<Found> found_;
     std::size_t mask_ = 0;
     unsigned shift_ = 64;
     std::size_t count_ = 0;

@@ -451,7 +451,7 @@ TEST(SnIndex, RemovalsLeaveEveryOtherKeyReachable) {
         if (step % 500 == 0 || step > 19900) {
             ASSERT_EQ(index.size(), model.size());
             for (std::int32_t k = -5000; k <= 5000; ++k) {
-                const world::SnIndex::Slot* slot = index.find(k);
+                const world::SnIndex::Found* slot = index.find(k);
                 const auto it = model.find(k);
                 ASSERT_EQ(slot != nullptr, it != model.end()) << k << " at step " << step;
                 if (slot != nullptr) {
