@@ -93,8 +93,7 @@ class Transform final : public Tracked {
   private:
     friend class Object;
     friend class Runtime;
-    explicit Transform(Object& owner, std::shared_ptr<detail::LifeBlock> life)
-        : Tracked(std::move(life)), owner_(&owner) {}
+    explicit Transform(Object& owner, detail::LifeBlock* life) : Tracked(life), owner_(&owner) {}
     void remove_child(Transform* child) noexcept;
     void add_child(Transform* child);
     Vector3 world_position() const;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "core_probe.hpp"
 #include "engine/core.hpp"
 #include "engine/testing.hpp"
@@ -102,6 +105,73 @@ TEST_F(Handles, RefsCompareConvertAndCast) {
     engine::destroy(other.get());
     EXPECT_EQ(rp, other) << "two dead handles read alike";
     EXPECT_EQ(rc, nullptr);
+}
+
+TEST_F(Handles, HandlesOutliveTheMemoryOfTheirTargets) {
+    // Handles kept past the sweep that frees the target, copied, moved and assigned while
+    // dead, and dropped in any order: each reads empty, and nothing leaks or is read after
+    // it was given back (the sanitizer builds check the memory).
+    engine::Object* o = engine::create_object("o");
+    engine::Ref<Probe> kept = o->add_component<Probe>("P", nullptr);
+    engine::Ref<engine::Object> object = o;
+    engine::Ref<engine::Transform> transform = &o->transform();
+    engine::destroy(o);
+    engine::testing::step_frames(2);
+    engine::Ref<Probe> copy = kept;
+    engine::Ref<Probe> moved = std::move(copy);
+    engine::Ref<engine::Component> base = moved;
+    kept = moved;
+    moved = std::move(kept);
+    object.reset();
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(base);
+    EXPECT_FALSE(transform);
+    EXPECT_EQ(moved, base);
+}
+
+// Targets made in every way a target can be: with new, built while another target waits for
+// its constructor, on the stack, inside a shared allocation, and one whose constructor throws.
+struct Thing : engine::Tracked {
+    explicit Thing(int v = 0, bool fail = false) : value(v) {
+        if (fail)
+            throw std::runtime_error("refused");
+    }
+    void kill() { mark_dead(); }
+    int value;
+};
+struct Pair : engine::Tracked {
+    explicit Pair(std::unique_ptr<Thing> t) : inner(std::move(t)) {}
+    std::unique_ptr<Thing> inner;
+};
+
+TEST(TrackedTargets, EveryWayOfMakingATargetKeepsItsOwnLife) {
+    auto pair = std::make_unique<Pair>(std::make_unique<Thing>(7));
+    engine::Ref<Pair> outer = pair.get();
+    engine::Ref<Thing> inner = pair->inner.get();
+    Thing on_stack(3);
+    engine::Ref<Thing> local = &on_stack;
+    auto shared = std::make_shared<Thing>(5);
+    engine::Ref<Thing> in_shared = shared.get();
+    EXPECT_THROW(Thing(1, true), std::runtime_error);
+    EXPECT_THROW((void)std::make_unique<Thing>(1, true), std::runtime_error);
+    auto after = std::make_unique<Thing>(9);  // made right after a refused one
+    engine::Ref<Thing> later = after.get();
+
+    ASSERT_TRUE(outer && inner && local && in_shared && later);
+    EXPECT_EQ(inner->value, 7);
+    EXPECT_EQ(later->value, 9);
+    pair->inner->kill();
+    EXPECT_TRUE(outer) << "the inner target's life is its own";
+    EXPECT_FALSE(inner);
+    on_stack.kill();
+    EXPECT_FALSE(local);
+    EXPECT_TRUE(in_shared && later);
+    pair.reset();
+    shared.reset();
+    after.reset();
+    EXPECT_FALSE(outer);
+    EXPECT_FALSE(in_shared) << "a target deleted without a destroy reads empty all the same";
+    EXPECT_FALSE(later);
 }
 
 // A scene singleton in the form game classes use.
