@@ -508,7 +508,9 @@ void AnimatorStateMachine::change_state(StateRuntime* next, float normalized_tim
     current_length_ = spec.length > 0.0f && std::isfinite(spec.length) ? spec.length : 0.0f;
     current_speed_ = std::isfinite(spec.speed) ? std::max(spec.speed, 0.0f) : -1.0f;
     current_has_events_ = !spec.events.empty();
-    current_has_behaviours_ = !next->behaviours.empty();
+    current_updates_behaviours_ =
+        std::any_of(next->behaviours.begin(), next->behaviours.end(),
+                    [](const std::unique_ptr<StateMachineBehaviour>& b) { return b->updates(); });
     const float start = std::isfinite(normalized_time) ? std::max(normalized_time, 0.0f) : 0.0f;
     info_ = AnimatorStateInfo{next->spec->name, next->spec->length, next->spec->loop, start};
     previous_normalized_ = start > 0.0f ? start : -1.0f;
@@ -582,9 +584,9 @@ void AnimatorStateMachine::update(float dt) {
     if (compiled_ == nullptr || compiled_->states == 0 || updating_) {
         return;
     }
-    // At rest in a state without events or behaviours, a step only moves the time on: there
-    // is nothing to call, and so nothing that could play another state meanwhile.
-    if (settled_ && current_ != nullptr && !current_has_events_ && !current_has_behaviours_ &&
+    // At rest in a state without events or updating behaviours, a step only moves the time on:
+    // there is nothing to call, and so nothing that could play another state meanwhile.
+    if (settled_ && current_ != nullptr && !current_has_events_ && !current_updates_behaviours_ &&
         !has_pending_play_) {
         advance(dt);
         return;
@@ -613,10 +615,12 @@ void AnimatorStateMachine::update(float dt) {
     }
     advance(dt);
     apply_pending_play();
-    if (current_ != nullptr && owner_ != nullptr && current_has_behaviours_) {
+    if (current_ != nullptr && owner_ != nullptr && current_updates_behaviours_) {
         const AnimatorStateInfo now = info_;
         const StateRuntime* const self = current_;
         for (auto& b : current_->behaviours) {
+            if (!b->updates())
+                continue;
             b->on_state_update(*owner_, now);
             if (current_ != self || has_pending_play_) {
                 break;

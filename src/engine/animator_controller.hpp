@@ -139,6 +139,9 @@ class StateMachineBehaviour {
         (void)animator;
         (void)state;
     }
+    // False for a behaviour whose on_state_update does nothing: the machine then spares it
+    // the call on every step of its state (read once, on entering the state).
+    virtual bool updates() const { return true; }
 };
 
 using StateBehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
@@ -357,13 +360,13 @@ class AnimatorStateMachine {
     StateRuntime* current_ = nullptr;
     int current_index_ = -1;
     // Of the current state, read once on entering: its length (0: none or not finite), its
-    // speed (-1: not finite), whether it has events and behaviours.
+    // speed (-1: not finite), whether it has events and behaviours that update.
     float current_length_ = 0.0f;
     float current_speed_ = 0.0f;
     // Normalised time before the last advance; -1 right after entering (so events at 0 fire).
     float previous_normalized_ = -1.0f;
     bool current_has_events_ = false;
-    bool current_has_behaviours_ = false;
+    bool current_updates_behaviours_ = false;
     bool updating_ = false;
     // No transition can fire until a parameter changes or the state does: the last look found
     // none, and none of the current state's transitions waits on time.

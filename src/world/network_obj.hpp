@@ -137,6 +137,7 @@ class AnimAttack : public engine::StateMachineBehaviour {
     void on_state_enter(engine::Animator& animator,
                         const engine::AnimatorStateInfo& state) override;
     void on_state_exit(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
+    bool updates() const override { return false; }
 
     // A factory for a state's behaviour list.
     static engine::StateBehaviourFactory factory(float delay);

@@ -132,6 +132,47 @@ TEST_F(AnimatorTest, TransitionsRunBehavioursInExitThenEnterOrder) {
     EXPECT_TRUE(journal().contains(JournalKind::animator_state, "Hero:Die"));
 }
 
+// A behaviour that only reacts to entering and leaving its state.
+class EnterExitOnly : public StateMachineBehaviour {
+  public:
+    void on_state_enter(Animator&, const AnimatorStateInfo& s) override {
+        calls().push_back("enter " + s.name);
+    }
+    void on_state_update(Animator&, const AnimatorStateInfo& s) override {
+        calls().push_back("update " + s.name + " (not asked for)");
+    }
+    void on_state_exit(Animator&, const AnimatorStateInfo& s) override {
+        calls().push_back("exit " + s.name);
+    }
+    bool updates() const override { return false; }
+};
+
+TEST_F(AnimatorTest, ABehaviourThatDoesNotUpdateStillSeesItsStateBeginAndEnd) {
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "strike";
+    c->add_parameter("Atk", Type::bool_value);
+    c->add_state("Idle", 1.0f, true);
+    c->add_state("Strike", 0.3f).behaviour_of<EnterExitOnly>();
+    c->add_state("Swing", 0.3f)
+        .behaviour_of<EnterExitOnly>()
+        .behaviour_of<Recorder>(std::string("a"));
+    c->add_transition("Idle", "Strike").when("Atk", Mode::if_true);
+    c->add_transition("Strike", "Swing").at_exit_time(1.0f);
+    c->add_transition("Swing", "Idle").at_exit_time(1.0f);
+    register_animator_controller(c);
+    ASSERT_TRUE(animator->set_controller("strike"));
+    step(0.1f);
+    animator->set_bool("Atk", true);
+    step(0.1f);
+    animator->set_bool("Atk", false);
+    for (int i = 0; i < 8; ++i)
+        step(0.1f);
+    EXPECT_TRUE(animator->is_in_state("Idle"));
+    // Recorder logs updates of "Attack" only, so the log holds exactly the state changes.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"enter Strike", "exit Strike", "enter Swing",
+                                                 "enter Swing a", "exit Swing", "exit Swing a"}));
+}
+
 TEST_F(AnimatorTest, EventsReachReceiversAndHandlersAtTheirTime) {
     auto* receiver = unit->add_component<Receiver>();
     Object* other = create_object("listener");
