@@ -222,7 +222,7 @@ class AnimatorStateMachine {
   public:
     using EventSink = std::function<void(const AnimationEvent&)>;
 
-    AnimatorStateMachine() = default;
+    AnimatorStateMachine() { values_ = inline_values_.data(); }
     AnimatorStateMachine(const AnimatorStateMachine&) = delete;
     AnimatorStateMachine& operator=(const AnimatorStateMachine&) = delete;
 
@@ -357,6 +357,9 @@ class AnimatorStateMachine {
     // The compiled form's parameter ids to value slots (-1: none), read inline.
     const int* slot_by_id_ = nullptr;
     std::size_t slot_ids_ = 0;
+    // The values in the order of the controller's parameters: up to kInlineValues inside the
+    // machine (below; every unit's frame reads and writes them), more on the heap.
+    Value* values_ = nullptr;
     StateRuntime* current_ = nullptr;
     int current_index_ = -1;
     // Of the current state, read once on entering: its length (0: none or not finite), its
@@ -372,11 +375,8 @@ class AnimatorStateMachine {
     // none, and none of the current state's transitions waits on time.
     bool settled_ = false;
     bool has_pending_play_ = false;
-    // Values in the order of the controller's parameters: up to kInlineValues inside the
-    // machine (every unit's frame reads and writes them), more on the heap.
     static constexpr std::size_t kInlineValues = 8;
     std::array<Value, kInlineValues> inline_values_{};
-    Value* values_ = inline_values_.data();
     AnimatorStateInfo info_;
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<StateRuntime> states_;

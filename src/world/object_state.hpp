@@ -30,11 +30,12 @@ inline constexpr std::string_view kDamageTextTemplate = "Dmgtx";
 
 class ObjectState : public engine::Component {
   public:
-    std::string UnitName;
+    // First: a unit's frame reads its size, in the cache line it asks for ahead.
+    float ObjSize = 1.5f;
     std::int32_t currentHp = 0;
     std::int32_t maxHp = 0;
+    std::string UnitName;
     engine::Ref<engine::Slider> HpSlider;
-    float ObjSize = 1.5f;
     engine::Ref<ObjSoundPlayer> soundplayer;
     std::int32_t nameIndex = 0;
     // Pending values from the server; at most one.
