@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.hpp"
 
@@ -578,6 +579,33 @@ void AnimatorStateMachine::apply_pending_play() {
     }
 }
 
+void AnimatorStateMachine::settle() {
+    // Nothing fired. A transition without an exit time waits on a parameter's change; one
+    // whose exit time has passed in a state that does not loop, too (its time stays past).
+    // Only one whose exit time lies ahead can fire on time alone: the machine rests until
+    // its normalised time reaches the earliest of those. A looping state offers its exits
+    // once per cycle, so a timed one there never rests.
+    const std::size_t index = static_cast<std::size_t>(current_index_);
+    if (compiled_->timed[index] == 0) {
+        settled_ = true;
+        settled_until_ = std::numeric_limits<float>::infinity();
+        return;
+    }
+    if (info_.loop)
+        return;
+    float until = std::numeric_limits<float>::infinity();
+    const auto earliest = [&](const std::vector<Transition>& ts) {
+        for (const Transition& t : ts) {
+            if (t.has_exit_time && t.exit_time > info_.normalized_time)
+                until = std::min(until, t.exit_time);
+        }
+    };
+    earliest(compiled_->any_state);
+    earliest(compiled_->from_state[index]);
+    settled_ = true;
+    settled_until_ = until;
+}
+
 void AnimatorStateMachine::update(float dt) {
     // The compiled form says as much as the controller and its states here, from memory
     // that all machines of one controller share.
@@ -586,7 +614,7 @@ void AnimatorStateMachine::update(float dt) {
     }
     // At rest in a state without events or updating behaviours, a step only moves the time on:
     // there is nothing to call, and so nothing that could play another state meanwhile.
-    if (settled_ && current_ != nullptr && !current_has_events_ && !current_updates_behaviours_ &&
+    if (resting() && current_ != nullptr && !current_has_events_ && !current_updates_behaviours_ &&
         !has_pending_play_) {
         advance(dt);
         return;
@@ -599,9 +627,10 @@ void AnimatorStateMachine::update(float dt) {
         change_state(first != nullptr ? first : &states_.front(), 0.0f);
         apply_pending_play();
     }
-    const Transition* t = settled_ ? nullptr : pick_transition();
-    if (t == nullptr && !settled_ && current_index_ >= 0)
-        settled_ = compiled_->timed[static_cast<std::size_t>(current_index_)] == 0;
+    const bool rested = resting();
+    const Transition* t = rested ? nullptr : pick_transition();
+    if (t == nullptr && !rested && current_index_ >= 0)
+        settle();
     if (t != nullptr) {
         for (const Condition& c : t->conditions) {
             if (Value* v = value_at(c.slot, AnimatorParameterType::trigger)) {

@@ -343,6 +343,8 @@ class AnimatorStateMachine {
     }
     bool condition_holds(const Condition& c) const;
     bool exit_time_reached(const Transition& t) const;
+    bool resting() const { return settled_ && info_.normalized_time < settled_until_; }
+    void settle();
     const Transition* pick_transition() const;
     void change_state(StateRuntime* next, float normalized_time);
     void advance(float dt);
@@ -368,11 +370,12 @@ class AnimatorStateMachine {
     float current_speed_ = 0.0f;
     // Normalised time before the last advance; -1 right after entering (so events at 0 fire).
     float previous_normalized_ = -1.0f;
+    float settled_until_ = 0.0f;
     bool current_has_events_ = false;
     bool current_updates_behaviours_ = false;
     bool updating_ = false;
-    // No transition can fire until a parameter changes or the state does: the last look found
-    // none, and none of the current state's transitions waits on time.
+    // No transition can fire until a parameter changes, the state does or the normalised
+    // time reaches settled_until_: the last look found none (see settle()).
     bool settled_ = false;
     bool has_pending_play_ = false;
     static constexpr std::size_t kInlineValues = 8;

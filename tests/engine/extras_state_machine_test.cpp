@@ -195,6 +195,50 @@ TEST(StateMachineRest, ExitTimesPassWithoutChangesAndManyParametersWork) {
     EXPECT_TRUE(m.is_in_state("Last"));
 }
 
+// A state that does not loop and found no transition rests until the earliest exit time
+// ahead; an exit time already passed still fires on the very next update once its condition
+// comes true. Steps of 1/8 s keep the times exact.
+TEST(StateMachineRest, AStateThatDoesNotLoopRestsUntilItsNextExitTime) {
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "strike";
+    c->add_parameter("p0", Type::bool_value).add_parameter("p1", Type::bool_value);
+    c->add_state("Strike", 1.0f);
+    c->add_state("Early", 1.0f, true);
+    c->add_state("Late", 1.0f, true);
+    c->add_state("End", 1.0f, true);
+    c->add_transition("Strike", "Early").at_exit_time(0.25f).when("p0", Mode::if_true);
+    c->add_transition("Strike", "Late").at_exit_time(0.5f).when("p1", Mode::if_true);
+    c->add_transition("Strike", "End").at_exit_time(0.75f);
+    struct Case {
+        const char* parameter;  // set after update `after`, or nullptr
+        int after;
+        const char* state;
+        int left_on;  // the update that leaves Strike
+    };
+    const Case cases[] = {
+        {nullptr, 0, "End", 7},  // by time alone
+        {"p0", 4, "Early", 5},   // its exit time long passed
+        {"p1", 2, "Late", 5},    // before its exit time: waits for it
+        {"p1", 5, "Late", 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.parameter != nullptr ? k.parameter : "none") + " after " +
+                     std::to_string(k.after));
+        AnimatorStateMachine m;
+        m.set_controller(c);
+        int left_on = 0;
+        for (int n = 1; n <= 10 && left_on == 0; ++n) {
+            m.update(0.125f);
+            if (!m.is_in_state("Strike"))
+                left_on = n;
+            if (k.parameter != nullptr && n == k.after)
+                m.set_bool(k.parameter, true);
+        }
+        EXPECT_EQ(left_on, k.left_on);
+        EXPECT_EQ(m.current_state().name, k.state);
+    }
+}
+
 TEST_F(StateMachineTest, EventsFireWhenTheirTimeIsReached) {
     sm.update(0.0f);
     ASSERT_TRUE(sm.play("Attack"));
