@@ -113,10 +113,10 @@ namespace {
 constexpr double time_margin = 1e-5;
 
 // How many entries ahead a pass over scattered components asks for one's memory.
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 16;
 // How many turns ahead a component that reads ahead is asked to (its own memory was asked
 // for kPrefetchAhead turns ahead, so it has mostly arrived by then).
-constexpr std::size_t kReadAheadTurns = 4;
+constexpr std::size_t kReadAheadTurns = 8;
 // A pass list's byte: runs (bit 0), and asks to read ahead (bit 1).
 constexpr std::uint8_t kRuns = 1;
 constexpr std::uint8_t kRunsReadingAhead = 2;
