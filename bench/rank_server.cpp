@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "servers/rank/server.hpp"
 #include "ratio.hpp"
-#include "support/temp_dir.hpp"
+#include "servers/rank/server.hpp"
 #include "servers/wire/frame.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -77,8 +77,9 @@ void write_profile(const fs::path& file) {
         secure.set_int(key.name, v);
         values.push_back(v);
     }
-    secure.set_int(record::StoredKey::Checksum, record::checksum_of(*record::active_checksum_constants(),
-                                                            values.data(), values.size()));
+    secure.set_int(
+        record::StoredKey::Checksum,
+        record::checksum_of(*record::active_checksum_constants(), values.data(), values.size()));
     secure.set_string(record::StoredKey::ID, p.name);
     store->save();
 }
@@ -91,8 +92,10 @@ std::optional<Progress> read_profile(const fs::path& file) {
     std::optional<Progress> p;
     if (store) {
         record::SecureStore secure(record::active_codec(), *store);
-        p = Progress{secure.get_int(record::StoredKey::LV, -1), secure.get_int(record::StoredKey::Gold, -1),
-                     secure.get_int(record::StoredKey::Iron, -1), secure.get_string(record::StoredKey::ID, "?")};
+        p = Progress{secure.get_int(record::StoredKey::LV, -1),
+                     secure.get_int(record::StoredKey::Gold, -1),
+                     secure.get_int(record::StoredKey::Iron, -1),
+                     secure.get_string(record::StoredKey::ID, "?")};
     }
     store.reset();
     fs::remove(copy);

@@ -1,8 +1,8 @@
 // The whole loop end to end, the headless client playing by itself against the stand-in
 // battle server from a fresh profile: the start scene, the first tutorial's dialogue with
-// its gift, the lobby (an open server, one gold exchanged for the first set), the loading screen, the battle,
-// the result screen with its pay-out, the second tutorial on the way back, the lobby again
-// and the quit from it; the store before and after.
+// its gift, the lobby (an open server, one gold exchanged for the first set), the loading screen,
+// the battle, the result screen with its pay-out, the second tutorial on the way back, the lobby
+// again and the quit from it; the store before and after.
 
 #include <gtest/gtest.h>
 

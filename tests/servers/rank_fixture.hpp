@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "servers/rank/protocol.hpp"
-#include "support/temp_dir.hpp"
 #include "servers/wire/frame.hpp"
+#include "support/temp_dir.hpp"
 
 namespace rank_tests {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "loopback_client.hpp"
-#include "servers/rank/store.hpp"
 #include "rank_fixture.hpp"
+#include "servers/rank/store.hpp"
 #include "support/child_process.hpp"
 
 namespace rs = rank_server;

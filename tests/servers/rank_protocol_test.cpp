@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "servers/rank/protocol.hpp"
 #include "rank_fixture.hpp"
+#include "servers/rank/protocol.hpp"
 
 namespace rs = rank_server;
 using rank_tests::Bytes;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "rank_fixture.hpp"
 #include "servers/rank/hostile.hpp"
 #include "servers/rank/service.hpp"
-#include "rank_fixture.hpp"
 
 namespace rs = rank_server;
 using rank_tests::Bytes;

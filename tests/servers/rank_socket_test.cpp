@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "loopback_client.hpp"
+#include "rank_fixture.hpp"
 #include "servers/rank/hostile.hpp"
 #include "servers/rank/server.hpp"
-#include "rank_fixture.hpp"
 
 namespace rs = rank_server;
 using rank_tests::Bytes;

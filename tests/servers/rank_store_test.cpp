@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "servers/rank/store.hpp"
 #include "rank_fixture.hpp"
+#include "servers/rank/store.hpp"
 
 namespace rs = rank_server;
 
