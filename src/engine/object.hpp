@@ -185,14 +185,16 @@ class Component : public Tracked {
     friend class Runtime;
 
     Object* owner_ = nullptr;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool live_enabled_ = false;  // on_enable delivered and not yet undone
-    bool destroying_ = false;
-    bool wake_deferred_ = false;
-    bool start_queued_ = false;
-    bool pause_delivered_ = false;
+    // One byte of flags: a unit's frame reads a dozen components, and the fewer bytes their
+    // common part takes, the more of their own first fields share its cache line.
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool live_enabled_ : 1 = false;  // on_enable delivered and not yet undone
+    bool destroying_ : 1 = false;
+    bool wake_deferred_ : 1 = false;
+    bool start_queued_ : 1 = false;
+    bool pause_delivered_ : 1 = false;
     std::uint8_t callbacks_ = 0;
     // Scheduled calls of this component still pending: a cancel or a look-up finds none
     // without walking every scheduled call.
