@@ -72,10 +72,6 @@ void Tracked::operator delete(void* body) noexcept {
     detail::release(block);
 }
 
-void Tracked::operator delete(void* body, std::size_t) noexcept {
-    Tracked::operator delete(body);
-}
-
 Tracked::Tracked() {
     const auto at = reinterpret_cast<std::uintptr_t>(this);
     if (building.block != nullptr && at >= building.body && at < building.body + building.bytes) {

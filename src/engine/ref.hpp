@@ -63,7 +63,6 @@ class Tracked {
     static void* operator new(std::size_t bytes);
     static void* operator new(std::size_t bytes, std::align_val_t) = delete;
     static void operator delete(void* body) noexcept;
-    static void operator delete(void* body, std::size_t bytes) noexcept;
 
     // False from the moment the target is destroyed.
     bool alive() const noexcept { return life_->alive; }

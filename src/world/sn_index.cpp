@@ -19,8 +19,8 @@ bool SnIndex::insert_first(std::int32_t sn, std::size_t entry,
 bool SnIndex::place(std::int32_t sn, const Found& found) {
     for (std::size_t i = slot_of(sn);; i = (i + 1) & mask_) {
         Key& k = keys_[i];
-        if (k.tag == 0) {
-            k = Key{sn, 1};
+        if (!k.used) {
+            k = Key{sn, true};
             found_[i] = found;
             ++count_;
             return true;
@@ -35,14 +35,14 @@ bool SnIndex::erase(std::int32_t sn) {
         return false;
     std::size_t hole = slot_of(sn);
     for (;; hole = (hole + 1) & mask_) {
-        if (keys_[hole].tag == 0)
+        if (!keys_[hole].used)
             return false;
         if (keys_[hole].sn == sn)
             break;
     }
     // Backward shift: each later slot of the run that may stand in the hole moves into it,
     // so that every key stays reachable from its home slot without a deletion mark.
-    for (std::size_t next = (hole + 1) & mask_; keys_[next].tag != 0; next = (next + 1) & mask_) {
+    for (std::size_t next = (hole + 1) & mask_; keys_[next].used; next = (next + 1) & mask_) {
         const std::size_t home = slot_of(keys_[next].sn);
         // The hole lies on the way from `home` to `next` (cyclically): the key may move.
         const bool movable = ((next - home) & mask_) >= ((next - hole) & mask_);
@@ -76,7 +76,7 @@ void SnIndex::grow() {
         --shift_;
     count_ = 0;
     for (std::size_t i = 0; i < old_keys.size(); ++i) {
-        if (old_keys[i].tag != 0)
+        if (old_keys[i].used)
             place(old_keys[i].sn, old_found[i]);
     }
 }

@@ -30,16 +30,16 @@ class SnIndex {
     };
 
     // Adds sn -> entry unless sn is already present (the first entry stays); true when added.
-    // Entries are list places, far below 2^32 - 1 (the registry's bound is a setting of at
-    // most a million).
+    // Entries are list places, below 2^32 (the registry's bound is a setting of at most a
+    // million).
     bool insert_first(std::int32_t sn, std::size_t entry, const engine::Ref<NetworkObj>& unit);
-    // The slot holding sn, or nullptr.
+    // What the index holds for sn, or nullptr.
     const Found* find(std::int32_t sn) const {
         if (keys_.empty())
             return nullptr;
         for (std::size_t i = slot_of(sn);; i = (i + 1) & mask_) {
             const Key& k = keys_[i];
-            if (k.tag == 0)
+            if (!k.used)
                 return nullptr;
             if (k.sn == sn)
                 return &found_[i];
@@ -53,7 +53,7 @@ class SnIndex {
   private:
     struct Key {
         std::int32_t sn = 0;
-        std::uint32_t tag = 0;  // 0: an empty slot, else anything (the slot is used)
+        bool used = false;
     };
 
     std::size_t slot_of(std::int32_t sn) const {
