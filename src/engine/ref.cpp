@@ -1,5 +1,7 @@
 #include "engine/ref.hpp"
 
+#include "engine/block_arena.hpp"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define IRONMERE_POISONS 1
 #elif defined(__has_feature)
@@ -30,6 +32,25 @@ detail::LifeBlock* head_of(void* body) noexcept {
         reinterpret_cast<detail::LifeBlock*>(static_cast<char*>(body) - detail::kLifeHead));
 }
 
+// Under ASan targets come from the general heap, whose guard zones and delayed reuse catch a
+// stray read; elsewhere from the engine's arena.
+void* allocate_target(std::size_t bytes) {
+#if defined(IRONMERE_POISONS)
+    return ::operator new(bytes);
+#else
+    return detail::target_arena().allocate(bytes);
+#endif
+}
+
+void free_target(void* raw, std::size_t bytes) noexcept {
+#if defined(IRONMERE_POISONS)
+    (void)bytes;
+    ::operator delete(raw);
+#else
+    detail::target_arena().free(raw, bytes);
+#endif
+}
+
 }  // namespace
 
 namespace detail {
@@ -43,14 +64,15 @@ void free_life(LifeBlock* block) noexcept {
     // The dead body was poisoned when its target was deleted.
     ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(block) + kLifeHead, block->body_bytes);
 #endif
+    const std::size_t bytes = kLifeHead + block->body_bytes;
     block->~LifeBlock();
-    ::operator delete(static_cast<void*>(block));
+    free_target(block, bytes);
 }
 
 }  // namespace detail
 
 void* Tracked::operator new(std::size_t bytes) {
-    void* raw = ::operator new(detail::kLifeHead + bytes);
+    void* raw = allocate_target(detail::kLifeHead + bytes);
     auto* block = new (raw) detail::LifeBlock();  // its one hold is the allocation's own
     block->heads_allocation = true;
     block->body_bytes = static_cast<std::uint32_t>(bytes);

@@ -32,7 +32,8 @@ namespace detail {
 // made with `new` carries its block at the head of its own allocation, so that the check of
 // a handle reads the cache line of the target's first fields; that allocation is given back
 // only once the target is deleted and the last handle let go (until then the target's body
-// is dead memory that nothing reads). Any other target gets a block of its own.
+// is dead memory that nothing reads). Such allocations come from the engine's arena
+// (engine/block_arena.hpp). Any other target gets a block of its own.
 struct LifeBlock {
     std::atomic<std::uint32_t> holds{1};
     bool alive = true;

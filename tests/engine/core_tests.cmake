@@ -17,3 +17,9 @@ ironmere_test(engine_core_log_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_log_test.cpp
   DEPS ironmere_engine_core
   LABELS threads)
+
+# The arena the engine's targets come from, taken from and given back to on several threads.
+ironmere_test(engine_core_arena_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_block_arena_test.cpp
+  DEPS ironmere_engine_core
+  LABELS threads)
