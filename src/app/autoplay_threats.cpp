@@ -44,7 +44,7 @@ bool hurt(const player::MyPlayer& me) {
 
 const world::NetworkObj* nearest_threat(const player::MyPlayer& me) {
     const engine::Vector3 here = me.transform().position();
-    const std::int32_t mine = me.m_SN;
+    const std::int32_t mine = me.GetSN();
     if (const world::NetworkObj* attacker =
             nearest_monster(here, kChaseGiveUpDistance,
                             [mine](const world::NetworkObj& m) { return m.m_targetSn == mine; })) {
@@ -54,7 +54,7 @@ const world::NetworkObj* nearest_threat(const player::MyPlayer& me) {
 }
 
 const world::NetworkObj* close_attacker(const player::MyPlayer& me) {
-    const std::int32_t mine = me.m_SN;
+    const std::int32_t mine = me.GetSN();
     return nearest_monster(me.transform().position(), kFightBackDistance,
                            [mine](const world::NetworkObj& m) { return m.m_targetSn == mine; });
 }

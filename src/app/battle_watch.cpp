@@ -182,7 +182,7 @@ void BattleWatch::State::look_at_units(const world::BattleManager& registry) {
         const world::NetworkObj* unit = ref.get();
         if (unit == nullptr || !valid_kind(unit->ObjType))
             continue;
-        const std::int32_t sn = unit->m_SN;
+        const std::int32_t sn = unit->GetSN();
         const world::ObjectState* state = unit->objstate.get();
         const engine::NavMeshAgent* nav = unit->m_Nav.get();
         const std::int32_t hp = state != nullptr ? state->currentHp : 0;
@@ -232,7 +232,7 @@ void BattleWatch::State::status(const world::BattleManager& registry) {
     std::size_t units = 0;
     for (const engine::Ref<world::NetworkObj>& ref : registry.GetPlayerList()) {
         const world::NetworkObj* unit = ref.get();
-        if (unit == nullptr || unit->m_SN == own_sn)
+        if (unit == nullptr || unit->GetSN() == own_sn)
             continue;
         ++units;
         if (valid_kind(unit->ObjType))

@@ -140,7 +140,7 @@ void RestartGame::on_enable() {
     protocol::CPacketSender::EXIT_GAME_REQ_SEND();
     if (world::BattleManager* registry = world::BattleManager::current.get()) {
         if (const world::LocalPlayer* me = registry->myPlayer.get())
-            registry->DeleteUser(me->m_SN, true);
+            registry->DeleteUser(me->GetSN(), true);
     }
     cancel_invoke("OnLobby");
     invoke("OnLobby", kLobbyDelay, [this] { OnLobby(); });

@@ -36,7 +36,7 @@ void CampFire::check() {
     if (IsEat)
         me->IsIncampFireEat = true;
     if (const world::NetworkObj* fire = get_component<world::NetworkObj>())
-        protocol::CPacketSender::SELF_HPDOWN_REQ_SEND(fire->m_SN);
+        protocol::CPacketSender::SELF_HPDOWN_REQ_SEND(fire->GetSN());
     craft_list_refresh()();
 }
 

@@ -59,7 +59,7 @@ void MyPlayer::MoveEnd() {
     const engine::Vector3 here = transform().position();
     if (engine::NavMeshAgent* nav = m_Nav.get(); nav != nullptr && nav->is_active_and_enabled())
         nav->set_destination(here);
-    protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
+    protocol::CPacketSender::MOVING_USER_REQ_SEND(GetSN(), here);
 }
 
 void MyPlayer::JoyStickMove(engine::Vector2 _direction) {
@@ -88,7 +88,7 @@ void MyPlayer::stick_movement() {
     vMoveDir = engine::normalized(destination - here);
     if (movingtimer >= kMoveReportSeconds) {
         movingtimer = 0.0f;
-        protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, destination);
+        protocol::CPacketSender::MOVING_USER_REQ_SEND(GetSN(), destination);
     }
 }
 
@@ -99,7 +99,7 @@ void MyPlayer::chase_reports() {
     movingtimer = 0.0f;
     const engine::Vector3 here = transform().position();
     if (here.x != PretransPos.x || here.z != PretransPos.z) {
-        protocol::CPacketSender::MOVING_USER_REQ_SEND(m_SN, here);
+        protocol::CPacketSender::MOVING_USER_REQ_SEND(GetSN(), here);
         PretransPos = here;
     }
 }
@@ -117,7 +117,7 @@ void MyPlayer::cull_far_units() {
             continue;
         const float d = engine::distance(o->transform().position(), here);
         if (d > kCullDistance || (d >= kCullPlayerDistance && unit->ObjType == world::kKindPlayer))
-            deleteSnlist.push_back(unit->m_SN);
+            deleteSnlist.push_back(unit->GetSN());
     }
     world::BattleManager* registry = world::BattleManager::current.get();
     if (registry != nullptr) {
@@ -159,9 +159,9 @@ void MyPlayer::aniAttack(float timedelay, std::uint8_t Index) {
         return;
     }
     if (Index == kSkillIndex)
-        protocol::CPacketSender::SETHP_SKILL_REQ_SEND(unit->m_SN);
+        protocol::CPacketSender::SETHP_SKILL_REQ_SEND(unit->GetSN());
     else
-        protocol::CPacketSender::SETHP_REQ_SEND(unit->m_SN);
+        protocol::CPacketSender::SETHP_REQ_SEND(unit->GetSN());
     world::NetworkObj::aniAttack(timedelay, Index);
 }
 
@@ -175,7 +175,7 @@ void MyPlayer::RangeAttack() {
         if (unit == nullptr)
             continue;
         if (engine::distance(o->transform().position(), here) < kRangeAttackDistance)
-            sns.push_back(unit->m_SN);
+            sns.push_back(unit->GetSN());
     }
     protocol::CPacketSender::SETHP_ARRAY_REQ_SEND(sns);
 }

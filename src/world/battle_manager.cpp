@@ -126,15 +126,6 @@ std::optional<std::uint32_t> BattleManager::entry_of_sn(std::int32_t sn) const {
     return std::nullopt;
 }
 
-NetworkObj* BattleManager::find_user_slow(std::int32_t sn) const {
-    NetworkObj* found = nullptr;
-    for_each_entry([&](const Entry& e) {
-        if (NetworkObj* u = e.unit.get(); found == nullptr && u != nullptr && u->m_SN == sn)
-            found = u;
-    });
-    return found;
-}
-
 bool BattleManager::has_room_for(std::int32_t sn) {
     if (count_ < max_units_ || sn == m_MySN) {
         refusing_ = false;

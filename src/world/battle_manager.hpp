@@ -80,14 +80,12 @@ class BattleManager : public engine::Component {
     // Removes the first unit with that SN; with Motion it plays its death and is destroyed
     // 5 seconds later, without at once.
     void DeleteUser(std::int32_t _SN, bool Motion);
-    // The first live unit in creation order with that SN, or nullptr. SNs are written through
-    // NetworkObj::SetSN (or by the registry), which keeps the index in step.
+    // The first live unit in creation order with that SN, or nullptr. SNs are written only
+    // through NetworkObj::SetSN or by the registry, which keep the index in step, so the
+    // unit's own SN need not be read again.
     NetworkObj* FindUser(std::int32_t _SN) const {
         const SnIndex::Found* slot = index_.find(_SN);
-        if (slot == nullptr)
-            return nullptr;
-        NetworkObj* unit = slot->live_unit();
-        return unit == nullptr || unit->m_SN == _SN ? unit : find_user_slow(_SN);
+        return slot != nullptr ? slot->live_unit() : nullptr;
     }
 
     // On-screen controls (nothing without a local player).
@@ -163,8 +161,6 @@ class BattleManager : public engine::Component {
         for (std::uint32_t e = head_; e != kNoEntry; e = PlayerArray[e].next)
             fn(PlayerArray[e]);
     }
-    // The plain walk, for a unit whose SN was changed behind the registry's back.
-    NetworkObj* find_user_slow(std::int32_t sn) const;
     void clear_units();
 
     // Every unit, in creation order from head_ to tail_ through the entries' links;

@@ -43,8 +43,14 @@ class NetworkObj : public engine::Component {
     // until the registry sets it.
     std::int32_t ObjType = -1;
     float Destroytimer = 0.0f;
-    // Written by the registry through SetSN, which keeps the registry's index in step.
+
+  private:
+    friend class BattleManager;
+    // Read through GetSN; written only through SetSN and by the registry, so that the
+    // registry's index always names the unit's own SN.
     std::int32_t m_SN = 0;
+
+  public:
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Animator> animator;
     engine::Ref<engine::NavMeshAgent> m_Nav;

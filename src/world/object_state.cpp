@@ -107,7 +107,7 @@ void ObjectState::OnHpSet(std::int32_t Hp) {
         }
         if (mysn == -1) {
             if (const NetworkObj* unit = get_component<NetworkObj>())
-                mysn = unit->m_SN;
+                mysn = unit->GetSN();
         }
         const LocalPlayer* me = local_player();
         if (me != nullptr && me->target && me->m_targetSn == mysn) {

@@ -11,7 +11,7 @@ bool SnIndex::insert_first(std::int32_t sn, std::size_t entry,
     NetworkObj* target = unit.get();
     const Found found{static_cast<std::uint32_t>(entry), target,
                       target != nullptr ? target->life_block() : nullptr};
-    if ((count_ + 1) * 2 > keys_.size())
+    if ((count_ + 1) * 4 > keys_.size())
         grow();
     return place(sn, found);
 }

@@ -2,9 +2,10 @@
 // The registry's index from an SN to the first list entry holding it: a flat
 // open-addressing table (linear probing, Fibonacci hashing). A removal shifts the run behind
 // the removed slot back (no deletion marks), so adding and removing both cost a constant
-// time on average. The probe reads only the keys (eight bytes a slot, so the table of a
-// full battle stays in the nearest cache); a slot's unit and its life block, which the
-// entry's handle keeps allocated, sit in a parallel array read once the key is found.
+// time on average. The table is kept at most a quarter full, so that a probe nearly always
+// ends at its first slot (its branches then guess right). The probe reads only the keys
+// (eight bytes a slot); a slot's unit and its life block, which the entry's handle keeps
+// allocated, sit in a parallel array read once the key is found.
 
 #include <cstddef>
 #include <cstdint>

@@ -97,7 +97,7 @@ TEST(BackpackFlow, TheLocalPlayerGathersEquipsAndEats) {
     const auto gathered = [&] { return held(material) > before; };
     for (int i = 0; i < 40 && !gathered() && target; ++i) {
         me->target = &target->transform();
-        me->m_targetSn = target->m_SN;
+        me->m_targetSn = target->GetSN();
         me->aniAttack(0.0f, 1);
         b.run_for(0.2);
     }

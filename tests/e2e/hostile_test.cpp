@@ -64,7 +64,7 @@ std::string non_finite_shown() {
     for (const world::NetworkObj* u : engine::find_objects_of_type<world::NetworkObj>(true)) {
         const engine::Vector3 p = u->transform().position();
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return "unit #" + std::to_string(u->m_SN);
+            return "unit #" + std::to_string(u->GetSN());
     }
     return {};
 }

@@ -508,7 +508,7 @@ TEST_F(PlayerTest, StartUpReportsTheSkinAndOnServerFiveTheTeam) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "server " << c.server << ", skin " << c.skin);
         if (player::MyPlayer* old = player::local_player())
-            bm().DeleteUser(old->m_SN, false);
+            bm().DeleteUser(old->GetSN(), false);
         forget_sent();
         store(record::StoredKey::svid, c.server);
         store(record::StoredKey::Equipskin, c.skin);
@@ -545,7 +545,7 @@ TEST_F(PlayerTest, ThePlayerConnectsWhatWaitsForIt) {
 TEST_F(PlayerTest, WhatThePlayerConnectedEndsWithIt) {
     player::MyPlayer* me = spawn();
     ASSERT_NE(me, nullptr);
-    bm().DeleteUser(me->m_SN, false);
+    bm().DeleteUser(me->GetSN(), false);
     // Dead at once, before its memory goes at the end of the frame.
     EXPECT_FALSE(world::experience_curve().connected());
     EXPECT_EQ(world::experience_curve()(30), 0);

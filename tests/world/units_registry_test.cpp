@@ -387,7 +387,7 @@ TEST_F(BattleTest, ManySnsIncludingExtremeOnesStayFindable) {
     ASSERT_EQ(bm().unit_count(), sns.size());
     for (std::int32_t sn : sns) {
         ASSERT_NE(bm().FindUser(sn), nullptr) << sn;
-        EXPECT_EQ(bm().FindUser(sn)->m_SN, sn);
+        EXPECT_EQ(bm().FindUser(sn)->GetSN(), sn);
         if (sn != std::numeric_limits<std::int32_t>::max() && sn != -1) {
             EXPECT_EQ(bm().FindUser(sn + 1), nullptr);
         }
@@ -428,7 +428,7 @@ TEST_F(BattleTest, RemovalsKeepEveryOtherUnitFindableInCreationOrder) {
         const auto list = bm().GetPlayerList();
         for (std::size_t i = 0; i < alive.size(); ++i) {
             ASSERT_NE(bm().FindUser(alive[i]), nullptr) << alive[i] << " in round " << round;
-            ASSERT_EQ(list[i]->m_SN, alive[i]) << "creation order, round " << round;
+            ASSERT_EQ(list[i]->GetSN(), alive[i]) << "creation order, round " << round;
         }
     }
 }
