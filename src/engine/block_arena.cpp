@@ -1,5 +1,6 @@
 #include "engine/block_arena.hpp"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -87,7 +88,14 @@ void BlockArena::add_chunk() {
 
 BlockArena& target_arena() {
     // Never destroyed: targets may still be given back while the process's statics go.
-    static BlockArena* const arena = new BlockArena();
+    static BlockArena* const arena = [] {
+        auto* made = new BlockArena();
+        // A child forked while another thread held the lock would never see it let go: the
+        // fork waits for the lock, and both sides let it go after.
+        pthread_atfork([] { target_arena().mutex_.lock(); }, [] { target_arena().mutex_.unlock(); },
+                       [] { target_arena().mutex_.unlock(); });
+        return made;
+    }();
     return *arena;
 }
 

@@ -14,7 +14,7 @@
 // that ends leaves its blocks for the next one, and the arena's size is that of the largest
 // set of targets alive at one time.
 //
-// Blocks may be freed on any thread.
+// Blocks may be taken and freed on any thread, and the process may fork at any time.
 
 #include <array>
 #include <cstddef>
@@ -45,6 +45,7 @@ class BlockArena {
     std::size_t chunk_count() const;
 
   private:
+    friend BlockArena& target_arena();
     struct FreeBlock {
         FreeBlock* next;
     };

@@ -3,8 +3,13 @@
 // class, and large blocks left to the general heap.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -157,6 +162,47 @@ TEST(BlockArena, BlocksTakenAndFreedOnSeveralThreadsStayApart) {
         for (const Block& b : left)
             arena.free(b.at, b.bytes);
     }
+}
+
+// The process's own arena across a fork: another thread keeps taking and freeing blocks, and
+// a child forked at any moment must still be able to take one (a lock held at the fork would
+// never be let go in the child).
+TEST(BlockArena, AForkedChildCanTakeBlocksWhileAnotherThreadIsBusy) {
+    BlockArena& arena = engine::detail::target_arena();
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            void* p = arena.allocate(64);
+            arena.free(p, 64);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            void* p = arena.allocate(64);
+            arena.free(p, 64);
+            ::_exit(0);
+        }
+        int status = 0;
+        pid_t done = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        if (done != child) {
+            ADD_FAILURE() << "the child of round " << round << " hung taking a block";
+            break;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    stop = true;
+    busy.join();
 }
 
 }  // namespace
