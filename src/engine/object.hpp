@@ -196,6 +196,9 @@ class Component : public Tracked {
     bool start_queued_ : 1 = false;
     bool pause_delivered_ : 1 = false;
     std::uint8_t callbacks_ = 0;
+    // Set once the component starts a routine: a stop (which every deactivation and destroy
+    // asks for) of a component that never started one walks no routine list.
+    bool started_routines_ : 1 = false;
     // Scheduled calls of this component still pending: a cancel or a look-up finds none
     // without walking every scheduled call.
     std::uint32_t pending_invocations_ = 0;

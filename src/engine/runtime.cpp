@@ -968,6 +968,7 @@ RoutineId Runtime::start_routine(Component& owner, std::string_view name, Routin
     }
     auto made = std::make_unique<detail::RoutineTask>();
     detail::RoutineTask& task = *made;
+    owner.started_routines_ = true;
     task.owner = &owner;
     task.id = next_id_++;
     task.name = std::string(name);
@@ -982,6 +983,8 @@ RoutineId Runtime::start_routine(Component& owner, std::string_view name, Routin
 }
 
 void Runtime::stop_routines(const Component& owner, const std::string_view* name, RoutineId id) {
+    if (!owner.started_routines_)
+        return;
     for (auto& t : tasks_) {
         if (t->owner != &owner || t->stopped || t->finished)
             continue;
@@ -999,6 +1002,8 @@ void Runtime::kill_tasks_of(const Component& owner) {
 }
 
 bool Runtime::routine_running(const Component& owner, std::string_view name) const {
+    if (!owner.started_routines_)
+        return false;
     for (const auto& t : tasks_) {
         if (t->owner == &owner && !t->stopped && !t->finished && t->name == name)
             return true;
